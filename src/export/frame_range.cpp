@@ -1,0 +1,35 @@
+#include "export/frame_range.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Proposed frames may come from a 64-bit sum (a step by a huge interval);
+// what is stored must still fit the 32-bit counters.
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void FrameRange::SetRange(int start, int end, int count) {
+    m_nStart = start;
+    m_nEnd = end;
+    m_nFrameCount = count;
+    m_nPos = start;
+}
+
+int FrameRange::StartMarkerRule(std::int64_t frame) {
+    return ClampToInt(std::max<std::int64_t>(frame, 0));
+}
+
+int FrameRange::EndMarkerRule(std::int64_t frame) const {
+    return ClampToInt(std::min<std::int64_t>(frame, m_nFrameCount.load()));
+}
+
+int FrameRange::CurrentFrameRule(std::int64_t frame) const {
+    const std::int64_t raised = std::max<std::int64_t>(frame, 0);
+    return ClampToInt(std::min<std::int64_t>(raised, m_nFrameCount.load()));
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The output folder proposed when a movie is loaded: the movie path without
+// its last four bytes (a multibyte character the cut would split goes too),
+// followed by "_images".
+std::string ProposeOutDir(const std::string& moviePath);

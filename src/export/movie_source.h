@@ -1,0 +1,51 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+// A movie file opened for reading, used by one caller at a time. The export
+// worker holds it for a whole run; UI commands only try, so that they never
+// wait for the worker and never move its position under it.
+class MovieSource {
+public:
+    // Exclusive use of the capture for as long as the object lives.
+    class Access {
+    public:
+        bool IsOpened() const;
+        // Closes whatever was open and opens `path` with any back end.
+        bool Open(const std::string& path);
+        void Release();
+        // The frame count the back end reports, truncated toward zero.
+        int FrameCount() const;
+        // The next Read delivers frame `frame`.
+        void Seek(int frame);
+        // The next frame, or an empty matrix when there is none.
+        cv::Mat Read();
+        // The path of the open movie; empty when none is open.
+        const std::string& Path() const;
+
+    private:
+        friend class MovieSource;
+        Access(MovieSource& source, std::unique_lock<std::mutex> lock);
+
+        MovieSource* m_source;
+        std::unique_lock<std::mutex> m_lock;
+    };
+
+    // Waits until the capture is free.
+    Access Acquire();
+    // Nothing when someone else is using the capture.
+    std::optional<Access> TryAcquire();
+
+private:
+    std::mutex m_mutex;
+    cv::VideoCapture m_cap;
+    std::string m_path;
+};
+
+// The movie of the whole program.
+extern MovieSource g_cap;
