@@ -8,7 +8,9 @@ MovieSource g_cap;
 MovieSource::Access::Access(MovieSource& source, std::unique_lock<std::mutex> lock)
     : m_source(&source), m_lock(std::move(lock)) {}
 
-bool MovieSource::Access::IsOpened() const { return m_source->m_cap.isOpened(); }
+bool MovieSource::Access::IsOpened() const {
+    return m_source->m_cap.isOpened();
+}
 
 bool MovieSource::Access::Open(const std::string& path) {
     Release();
@@ -45,7 +47,9 @@ cv::Mat MovieSource::Access::Read() {
     return frame;
 }
 
-const std::string& MovieSource::Access::Path() const { return m_source->m_path; }
+const std::string& MovieSource::Access::Path() const {
+    return m_source->m_path;
+}
 
 MovieSource::Access MovieSource::Acquire() {
     return Access(*this, std::unique_lock<std::mutex>(m_mutex));

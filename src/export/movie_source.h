@@ -1,9 +1,8 @@
 #pragma once
 
+#include <mutex>
 #include <opencv2/core/mat.hpp>
 #include <opencv2/videoio.hpp>
-
-#include <mutex>
 #include <optional>
 #include <string>
 

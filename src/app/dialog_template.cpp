@@ -1,0 +1,62 @@
+#include "app/dialog_template.h"
+
+#include "app/control_ids.h"
+
+#include <QFontMetrics>
+#include <array>
+
+namespace {
+
+const std::array kMainDialog = {
+    DialogItem{kIdExit, ControlKind::DefaultPushButton, "終了", {447, 441, 50, 20}},
+    DialogItem{kIdStatic, ControlKind::Label, "動画ファイル", {7, 9, 34, 8}},
+    DialogItem{kIdStatic, ControlKind::Label, "画像出力先フォルダ", {7, 28, 56, 8}},
+    DialogItem{kIdMoviePath, ControlKind::Edit, "", {75, 7, 395, 14}},
+    DialogItem{kIdOutDir, ControlKind::Edit, "", {75, 25, 395, 14}},
+    DialogItem{kIdStart, ControlKind::PushButton, "連続書出し　開始", {60, 441, 188, 20}},
+    DialogItem{kIdInterval, ControlKind::Edit, "", {75, 43, 40, 14}},
+    DialogItem{kIdStatic, ControlKind::Label, "出力間隔", {7, 47, 39, 8}},
+    DialogItem{kIdStatic, ControlKind::Label, "フレームごと", {121, 46, 39, 8}},
+    DialogItem{kIdBar, ControlKind::Bar, "", {93, 422, 404, 17}},
+    DialogItem{kIdStop, ControlKind::PushButton, "中止", {250, 442, 37, 19}},
+    DialogItem{kIdBrowseMovie, ControlKind::PushButton, "・・・", {472, 7, 25, 14}},
+    DialogItem{kIdBrowseOutDir, ControlKind::PushButton, "・・・", {472, 25, 25, 14}},
+    DialogItem{kIdView, ControlKind::View, "", {0, 61, 503, 358}},
+    DialogItem{kIdOpenOutDir,
+               ControlKind::PushButton,
+               "画像フォルダを開く -エクスプローラ",
+               {301, 442, 110, 19}},
+    DialogItem{
+        kIdSkipPlayback, ControlKind::CheckBox, "コマ送り再生（高速処理）", {163, 45, 85, 10}},
+    DialogItem{kIdStepBackInterval, ControlKind::PushButton, "<<", {7, 424, 16, 14}},
+    DialogItem{kIdStepBack, ControlKind::PushButton, "<", {24, 424, 16, 14}},
+    DialogItem{kIdStepForward, ControlKind::PushButton, ">", {55, 424, 16, 14}},
+    DialogItem{kIdStepForwardInterval, ControlKind::PushButton, ">>", {73, 424, 16, 14}},
+    DialogItem{kIdExportOne, ControlKind::PushButton, "１枚書出し", {7, 441, 50, 20}},
+    DialogItem{kIdAbout, ControlKind::PushButton, "バージョン情報", {326, 44, 71, 14}},
+};
+
+} // namespace
+
+std::span<const DialogItem> MainDialogTemplate() {
+    return kMainDialog;
+}
+
+QSize MainDialogUnits() {
+    return {504, 468};
+}
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    m_charWidth = metrics.averageCharWidth();
+    m_charHeight = metrics.height();
+}
+
+QRect DialogUnits::ToPixels(const QRect& units) const {
+    return {units.x() * m_charWidth / 4, units.y() * m_charHeight / 8,
+            units.width() * m_charWidth / 4, units.height() * m_charHeight / 8};
+}
+
+QSize DialogUnits::ToPixels(const QSize& units) const {
+    return {units.width() * m_charWidth / 4, units.height() * m_charHeight / 8};
+}

@@ -1,0 +1,73 @@
+// Opening a movie: by the file picker, the path field, or a drop.
+#include "app/kivaro_dlg.h"
+#include "export/movie_paths.h"
+#include "export/movie_source.h"
+
+#include <algorithm>
+
+bool CKivaroDlg::LoadMovie() {
+    m_bStopped = true;
+    m_strPrevPath = m_strMoviePath;
+    MovieSource::Access cap = g_cap.Acquire();
+    cap.Release();
+    if (!cap.Open(m_strMoviePath))
+        return false;
+
+    const int frameCount = cap.FrameCount();
+    m_bar.m_nFrameCount = frameCount;
+    m_bar.m_nEnd = frameCount;
+    m_bar.m_nStart = 0;
+    m_bar.m_nPos = 0;
+
+    const cv::Mat first = cap.Read();
+    m_view.ShowFrame(&first);
+
+    m_strOutDir = ProposeOutDir(m_strMoviePath);
+    UpdateData(false);
+    m_bar.update();
+    return true;
+}
+
+void CKivaroDlg::OnBrowseMovie() {
+    m_strPrevPath = m_strMoviePath;
+    const std::optional<std::string> chosen = m_desktop.pickOpenFile();
+    if (!chosen)
+        return;
+    m_strMoviePath = *chosen;
+    UpdateData(false);
+    if (m_strMoviePath != m_strPrevPath) {
+        m_strPrevPath = m_strMoviePath;
+        LoadMovie();
+    }
+}
+
+void CKivaroDlg::OnPathSetFocus() {
+    m_strPrevPath = m_strMoviePath;
+}
+
+void CKivaroDlg::OnPathKillFocus() {
+    UpdateData(true);
+    if (m_strMoviePath != m_strPrevPath) {
+        m_strPrevPath = m_strMoviePath;
+        LoadMovie();
+    }
+}
+
+void CKivaroDlg::OnDropFiles(const QList<QUrl>& urls) {
+    const auto firstFile =
+        std::find_if(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (firstFile == urls.end())
+        return;
+    const std::string path = firstFile->toLocalFile().toStdString();
+    if (path == m_strMoviePath)
+        return;
+
+    // Probe first, so that a file that cannot be opened changes nothing.
+    MovieSource probe;
+    MovieSource::Access probed = probe.Acquire();
+    if (!probed.Open(path))
+        return;
+    m_strMoviePath = path;
+    UpdateData(false);
+    LoadMovie();
+}

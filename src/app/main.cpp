@@ -1,0 +1,6 @@
+#include "app/kivaro_app.h"
+
+int main(int argc, char** argv) {
+    CKivaroApp app(argc, argv);
+    return app.InitInstance();
+}
