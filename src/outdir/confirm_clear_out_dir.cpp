@@ -1,0 +1,25 @@
+#include "outdir/confirm_clear_out_dir.h"
+
+#include "outdir/collect_files.h"
+#include "platform/file_services.h"
+
+#include <vector>
+
+bool ConfirmClearOutDir(const std::string& outDir, const Prompt& prompt) {
+    std::vector<std::string> files;
+    if (CollectFiles(outDir, files, "") == 0)
+        return true;
+
+    switch (prompt("出力先フォルダに既存のJpgファイルがあります\n削除しますか？",
+                   PromptButtons::YesNoCancel)) {
+    case PromptAnswer::Cancel:
+        return false;
+    case PromptAnswer::Yes:
+        // A file that cannot be deleted must not stop the export.
+        for (const std::string& file : files)
+            RemoveFile(file);
+        return true;
+    default:
+        return true;
+    }
+}

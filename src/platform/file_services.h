@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The few file operations the core needs, as plain functions that report
+// failure by their result and never throw. Paths are UTF-8 (native bytes).
+
+// True when something exists at `path` (a file or a folder; symbolic links
+// are followed, so a dangling link does not exist).
+bool PathExists(const std::string& path);
+
+// True when `path` is a folder or a symbolic link to one.
+bool IsFolder(const std::string& path);
+
+// Creates the folder `path` itself, never its missing parents. False when
+// it could not be created, also when something already exists there.
+bool MakeFolder(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    // Seen without following symbolic links: a link to a folder is no folder
+    // here, so that walking a tree never leaves it through a link.
+    bool isFolder = false;
+    // A symbolic link whose target is a folder.
+    bool linksToFolder = false;
+};
+
+// The entries of the folder `path`, sorted by name in byte order (the order
+// the system lists them in is arbitrary). Nothing when the folder cannot be
+// opened; an error later in the listing ends it with what was read so far.
+std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
+
+// Deletes the file or symbolic link `path` (a link goes, its target stays).
+// Folders are refused, even empty ones.
+bool RemoveFile(const std::string& path);

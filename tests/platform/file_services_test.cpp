@@ -1,0 +1,115 @@
+#include "platform/file_services.h"
+#include "platform/scratch_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Optional;
+
+namespace {
+
+class FileServicesTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+};
+
+TEST_F(FileServicesTest, ExistenceAndFolderTests) {
+    dir.File("file");
+    dir.Folder("folder");
+    dir.Link("to-folder", dir.Root() / "folder");
+    dir.Link("dangling", dir.Root() / "nothing");
+    const struct {
+        std::string path;
+        bool exists;
+        bool folder;
+    } cases[] = {
+        {dir.Path("file"), true, false},
+        {dir.Path("folder"), true, true},
+        {dir.Path("folder/"), true, true},
+        {dir.Path("to-folder"), true, true},
+        {dir.Path("dangling"), false, false},
+        {dir.Path("missing"), false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PathExists(c.path), c.exists);
+        EXPECT_EQ(IsFolder(c.path), c.folder);
+    }
+}
+
+TEST_F(FileServicesTest, MakeFolderCreatesOneNewLevelOnly) {
+    dir.File("file");
+
+    EXPECT_TRUE(MakeFolder(dir.Path("new")));
+    EXPECT_TRUE(dir.IsFolder("new"));
+
+    EXPECT_FALSE(MakeFolder(dir.Path("new")));
+    EXPECT_FALSE(MakeFolder(dir.Path("file")));
+    EXPECT_FALSE(MakeFolder(dir.Path("a/b")));
+    EXPECT_FALSE(dir.Exists("a"));
+    EXPECT_FALSE(MakeFolder(""));
+}
+
+TEST_F(FileServicesTest, ListsEntriesInByteOrderWithoutFollowingLinks) {
+    dir.File("list/b.jpg");
+    dir.File("list/B.jpg");
+    dir.File("list/\xC3\xA9.jpg"); // "é": its lead byte sorts after every ASCII name
+    dir.Folder("list/sub");
+    dir.Folder("elsewhere");
+    dir.Link("list/to-folder", dir.Root() / "elsewhere");
+    dir.Link("list/to-file", dir.Root() / "list/b.jpg");
+    dir.Link("list/dangling", dir.Root() / "nothing");
+
+    const auto entries = ListFolder(dir.Path("list"));
+
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : *entries) {
+        names.push_back(entry.name);
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(entry.isFolder, entry.name == "sub");
+        EXPECT_EQ(entry.linksToFolder, entry.name == "to-folder");
+    }
+    EXPECT_THAT(names, ElementsAre("B.jpg", "b.jpg", "dangling", "sub", "to-file", "to-folder",
+                                   "\xC3\xA9.jpg"));
+}
+
+TEST_F(FileServicesTest, ListingSomethingThatIsNoFolderGivesNothing) {
+    dir.File("file");
+    dir.Folder("empty");
+
+    EXPECT_FALSE(ListFolder(dir.Path("missing")).has_value());
+    EXPECT_FALSE(ListFolder(dir.Path("file")).has_value());
+    EXPECT_THAT(ListFolder(dir.Path("empty")), Optional(IsEmpty()));
+}
+
+TEST_F(FileServicesTest, RemoveFileDeletesFilesAndLinksButNeverFolders) {
+    dir.File("file");
+    dir.File("target");
+    dir.Folder("empty");
+    dir.Folder("elsewhere");
+    dir.Link("to-file", dir.Root() / "target");
+    dir.Link("to-folder", dir.Root() / "elsewhere");
+
+    EXPECT_TRUE(RemoveFile(dir.Path("file")));
+    EXPECT_FALSE(dir.Exists("file"));
+
+    EXPECT_TRUE(RemoveFile(dir.Path("to-file")));
+    EXPECT_FALSE(dir.Exists("to-file"));
+    EXPECT_TRUE(dir.IsFile("target"));
+
+    EXPECT_TRUE(RemoveFile(dir.Path("to-folder")));
+    EXPECT_FALSE(dir.Exists("to-folder"));
+    EXPECT_TRUE(dir.IsFolder("elsewhere"));
+
+    EXPECT_FALSE(RemoveFile(dir.Path("empty")));
+    EXPECT_TRUE(dir.IsFolder("empty"));
+    EXPECT_FALSE(RemoveFile(dir.Path("missing")));
+}
+
+} // namespace
