@@ -1,0 +1,46 @@
+#pragma once
+
+#include "export/frame_range.h"
+#include "export/movie_source.h"
+
+#include <atomic>
+#include <opencv2/core/mat.hpp>
+#include <string>
+
+// What a run tells the window. Called on the worker thread; the window hands
+// each call over to its UI thread and never makes the worker wait.
+class ExportEvents {
+public:
+    virtual ~ExportEvents() = default;
+    // Every frame the run reads and processes, before any crop. The worker
+    // never writes into these pixels afterwards, so a shallow copy may be kept.
+    virtual void ShowFrame(const cv::Mat& frame) = 0;
+    // "%d 枚 (%.0lf%%)" per image, before it is written; "" at the end.
+    virtual void ProgressText(const std::string& text) = 0;
+    // After range.m_nPos was written.
+    virtual void PositionChanged(int frame) = 0;
+    // At most once: the run stops at the first image it cannot write.
+    virtual void WriteFailed(const std::string& message) = 0;
+    // The last call of every run; `stopped` is already raised and the source
+    // already free.
+    virtual void Finished() = 0;
+};
+
+struct ExportSettings { // taken when the run starts
+    std::string baseName;
+    std::string outDir;
+    std::string imageExt;
+    int interval = 60;
+};
+
+struct ExportControls { // shared with the window while the run goes
+    FrameRange& range;
+    const std::atomic<int>& skipPlayback;
+    std::atomic<bool>& stopped;
+};
+
+// The worker: holds `source` (Acquire) for the whole run and writes every
+// interval-th frame from range.m_nStart up to, not including, range.m_nEnd.
+// Returns 0 when no movie is open, 1 after a run.
+unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
+                          ExportControls controls, ExportEvents& events);

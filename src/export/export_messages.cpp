@@ -1,0 +1,8 @@
+#include "export/export_messages.h"
+
+std::string WriteFailureMessage(const std::string& path, const std::string& reason) {
+    std::string message = "画像を書き出せませんでした:\n" + path;
+    if (!reason.empty())
+        message += "\n" + reason;
+    return message;
+}

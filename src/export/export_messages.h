@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// What the user reads when an image file could not be written: the file, and
+// on a line of its own why, when the encoder said why.
+std::string WriteFailureMessage(const std::string& path, const std::string& reason);

@@ -1,0 +1,63 @@
+#include "export/image_settings.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+std::string g_strImageExt = "jpg";
+
+namespace {
+
+bool IsControlByte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x20 || value == 0x7F;
+}
+
+} // namespace
+
+std::string ReadImageExt(const std::filesystem::path& settingsFile) {
+    // A folder opens for reading on Linux but has no content to read.
+    std::error_code error;
+    if (std::filesystem::is_directory(settingsFile, error))
+        return "jpg";
+    std::ifstream file(settingsFile, std::ios::binary);
+    if (!file.is_open())
+        return "jpg";
+
+    std::string line;
+    std::getline(file, line);
+    // Only a carriage return that ended the line belongs to the line break.
+    if (!file.eof() && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+void LoadSettings() {
+    g_strImageExt = ReadImageExt("settings.ini");
+}
+
+bool IsSafeImageExt(const std::string& ext) {
+    if (ext.empty() || ext.find("..") != std::string::npos)
+        return false;
+    for (const char byte : ext) {
+        if (byte == '/' || byte == '\\' || IsControlByte(byte))
+            return false;
+    }
+    return true;
+}
+
+std::string UnsafeImageExtMessage(const std::string& ext) {
+    // Control characters would be invisible or break the message box text.
+    std::string shown;
+    for (const char byte : ext) {
+        if (IsControlByte(byte)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
+            shown += escaped;
+        } else {
+            shown += byte;
+        }
+    }
+    return "settings.ini の画像拡張子「" + shown +
+           "」は使えません。1 行目には jpg や png などの拡張子だけを書いてください。";
+}

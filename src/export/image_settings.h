@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The extension of every image file written, without its dot. It also picks
+// the encoder. "jpg" until LoadSettings runs.
+extern std::string g_strImageExt;
+
+// The first line of `settingsFile`, byte for byte: it ends at the first line
+// feed (a carriage return just before it is not part of it) or at the end of
+// the file. Nothing is trimmed. "jpg" when the file cannot be opened.
+std::string ReadImageExt(const std::filesystem::path& settingsFile);
+
+// Sets g_strImageExt from settings.ini in the current directory.
+void LoadSettings();
+
+// Whether `ext` can go after the dot of an image file name without the name
+// leaving the output folder or becoming unusable: not empty, no '/', '\\',
+// ".." or control character.
+bool IsSafeImageExt(const std::string& ext);
+
+// What the exports show when they refuse an extension IsSafeImageExt rejects.
+std::string UnsafeImageExtMessage(const std::string& ext);

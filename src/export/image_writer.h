@@ -1,0 +1,19 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+#include <string>
+#include <vector>
+
+// JPEG quality 100. Passed with every write; encoders of other formats ignore
+// it.
+const std::vector<int>& EncoderParams();
+
+struct WriteResult {
+    bool ok = false;
+    std::string reason; // why the write failed, for the user; empty when ok
+};
+
+// Encodes `image` into `path` in the format its extension selects. Never
+// throws: an empty image, an extension no encoder knows and a file that cannot
+// be written all come back as failures.
+WriteResult WriteImage(const std::string& path, const cv::Mat& image);

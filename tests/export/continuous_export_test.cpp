@@ -1,0 +1,491 @@
+#include "export/continuous_export.h"
+#include "export_rig.h"
+#include "recording_events.h"
+
+#include <climits>
+#include <cstdio>
+#include <future>
+#include <gtest/gtest.h>
+#include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Mode { Playback, Skip };
+
+const char* ModeName(Mode mode) {
+    return mode == Mode::Playback ? "Playback" : "Skip";
+}
+
+int SkipFlag(Mode mode) {
+    return mode == Mode::Skip ? 1 : 0;
+}
+
+// Whether another thread could take the source now; the worker's own thread
+// must not try a mutex it holds.
+bool SourceFreeForOthers(MovieSource& source) {
+    return std::async(std::launch::async, [&source] { return source.TryAcquire().has_value(); })
+        .get();
+}
+
+// What every run that got to its end shares: the text cleared last, the stop
+// flag raised before Finished, Finished once and last, every position
+// reported after m_nPos held it.
+void ExpectCleanEnd(const ExportRig& rig, const RunLog& log) {
+    EXPECT_FALSE(log.runaway);
+    ASSERT_FALSE(log.texts.empty());
+    EXPECT_EQ(log.texts.back(), "");
+    EXPECT_TRUE(rig.stopped.load());
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_EQ(log.callsAfterFinished, 0);
+    EXPECT_TRUE(log.stoppedWhenFinished);
+    EXPECT_TRUE(log.positionsMatchedRange);
+    if (!log.positions.empty()) {
+        EXPECT_EQ(log.positions.back(), rig.range.m_nPos.load());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ranges and intervals, in both modes.
+
+struct RangeCase {
+    const char* name;
+    int start;
+    int end;
+    int interval;
+    std::vector<int> written;
+    std::vector<std::string> texts;
+    int posPlayback;
+    int posSkip;
+};
+
+void PrintTo(const RangeCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+const std::vector<std::string> kEveryFrameOf20To30 = {"1 枚 (0%)",
+                                                      "2 枚 (10%)",
+                                                      "3 枚 (20%)",
+                                                      "4 枚 (30%)",
+                                                      "5 枚 (40%)",
+                                                      "6 枚 (50%)",
+                                                      "7 枚 (60%)",
+                                                      "8 枚 (70%)",
+                                                      "9 枚 (80%)",
+                                                      "10 枚 (90%)",
+                                                      ""};
+
+const RangeCase kRangeCases[] = {
+    {"Range0To300",
+     0,
+     300,
+     60,
+     {0, 60, 120, 180, 240},
+     {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", ""},
+     300,
+     300},
+    {"Range0To290",
+     0,
+     290,
+     60,
+     {0, 60, 120, 180, 240},
+     {"1 枚 (0%)", "2 枚 (21%)", "3 枚 (41%)", "4 枚 (62%)", "5 枚 (83%)", ""},
+     290,
+     300},
+    {"Range10To200Interval50",
+     10,
+     200,
+     50,
+     {10, 60, 110, 160},
+     {"1 枚 (0%)", "2 枚 (26%)", "3 枚 (53%)", "4 枚 (79%)", ""},
+     200,
+     210},
+    {"Range0To301",
+     0,
+     301,
+     60,
+     {0, 60, 120, 180, 240, 300},
+     {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", "6 枚 (100%)", ""},
+     301,
+     360},
+    {"StartEqualsEnd", 100, 100, 60, {}, {""}, 100, 100},
+    {"Interval1", 20, 30, 1, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
+    {"Interval0", 20, 30, 0, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
+    {"IntervalMinus5", 20, 30, -5, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
+    {"IntervalIntMin", 20, 30, INT_MIN, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
+    // The sum of frame and interval leaves the 32-bit range.
+    {"IntervalIntMax", 10, 300, INT_MAX, {10}, {"1 枚 (0%)", ""}, 300, INT_MAX},
+};
+
+class ExportRanges : public testing::TestWithParam<std::tuple<RangeCase, Mode>> {};
+
+TEST_P(ExportRanges, WritesTheseFramesReportsProgressAndEndsAtThisPosition) {
+    const auto& [param, mode] = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(param.start, param.end);
+    rig.settings.interval = param.interval;
+    rig.skipPlayback = SkipFlag(mode);
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(param.written));
+    EXPECT_EQ(log.texts, param.texts);
+    // The measure's read is not shown; playback shows the whole range, skip only what it writes.
+    const std::vector<int> shown =
+        mode == Mode::Playback ? FramesFrom(param.start, param.end) : param.written;
+    EXPECT_EQ(log.shown, shown);
+    EXPECT_EQ(rig.range.m_nPos.load(), mode == Mode::Playback ? param.posPlayback : param.posSkip);
+    EXPECT_TRUE(log.failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportRanges,
+                         testing::Combine(testing::ValuesIn(kRangeCases),
+                                          testing::Values(Mode::Playback, Mode::Skip)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    ModeName(std::get<1>(test.param));
+                         });
+
+// ---------------------------------------------------------------------------
+// Stop pressed while frame 120 is written: by the events object itself, or by
+// another thread while the worker is held at that point.
+
+enum class Stopper { EventsObject, OtherThread };
+
+class ExportStop : public testing::TestWithParam<std::tuple<Mode, Stopper>> {};
+
+TEST_P(ExportStop, FinishesTheImageInHandAndWritesNothingAfter) {
+    const auto [mode, stopper] = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = SkipFlag(mode);
+    std::promise<void> reached;
+    std::promise<void> resume;
+    std::shared_future<void> resumed = resume.get_future().share();
+    rig.events.onText = [&](std::size_t textCount) {
+        if (textCount != 3)
+            return;
+        if (stopper == Stopper::EventsObject) {
+            rig.stopped = true;
+            return;
+        }
+        reached.set_value();
+        resumed.wait();
+    };
+
+    rig.Start();
+    if (stopper == Stopper::OtherThread) {
+        reached.get_future().wait();
+        rig.stopped = true;
+        resume.set_value();
+    }
+    EXPECT_EQ(rig.Join(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120}));
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", ""}));
+    const std::vector<int> shown =
+        mode == Mode::Playback ? FramesFrom(0, 121) : std::vector<int>{0, 60, 120};
+    EXPECT_EQ(log.shown, shown);
+    EXPECT_EQ(rig.range.m_nPos.load(), mode == Mode::Playback ? 121 : 180);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportStop,
+    testing::Combine(testing::Values(Mode::Playback, Mode::Skip),
+                     testing::Values(Stopper::EventsObject, Stopper::OtherThread)),
+    [](const auto& test) {
+        return std::string(ModeName(std::get<0>(test.param))) + "StoppedBy" +
+               (std::get<1>(test.param) == Stopper::EventsObject ? "EventsObject" : "OtherThread");
+    });
+
+// ---------------------------------------------------------------------------
+// The window changes the shared state during a run.
+
+TEST(ExportWhileMarkersMove, StartMovedAheadIsWrittenAndTheIntervalCountsFromIt) {
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = 0;
+    rig.events.onShow = [&](int index) {
+        if (index == 70)
+            rig.range.m_nStart = 100;
+    };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 100, 160, 220, 280}));
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (0%)",
+                                                   "4 枚 (30%)", "5 枚 (60%)", "6 枚 (90%)", ""}));
+    EXPECT_EQ(rig.range.m_nPos.load(), 300);
+}
+
+struct EndMove {
+    const char* name;
+    int newEnd;
+};
+
+class ExportEndMoved : public testing::TestWithParam<std::tuple<EndMove, Mode>> {};
+
+TEST_P(ExportEndMoved, ChangesNothing) {
+    const auto& [move, mode] = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = SkipFlag(mode);
+    rig.events.onText = [&, newEnd = move.newEnd](std::size_t textCount) {
+        if (textCount == 1)
+            rig.range.m_nEnd = newEnd;
+    };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120, 180, 240}));
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)",
+                                                   "4 枚 (60%)", "5 枚 (80%)", ""}));
+    EXPECT_EQ(rig.range.m_nPos.load(), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportEndMoved,
+                         testing::Combine(testing::Values(EndMove{"Earlier", 100},
+                                                          EndMove{"Later", 310}),
+                                          testing::Values(Mode::Playback, Mode::Skip)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    ModeName(std::get<1>(test.param));
+                         });
+
+struct ModeSwitch {
+    const char* name;
+    Mode from;
+    int atShownFrame;
+    std::vector<int> shown;
+    std::vector<int> written;
+    std::vector<std::string> texts;
+    int pos;
+};
+
+void PrintTo(const ModeSwitch& param, std::ostream* out) {
+    *out << param.name;
+}
+
+std::vector<int> Joined(std::vector<int> head, const std::vector<int>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+class ExportModeSwitched : public testing::TestWithParam<ModeSwitch> {};
+
+TEST_P(ExportModeSwitched, TheNextStepFollowsTheNewMode) {
+    const ModeSwitch& param = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = SkipFlag(param.from);
+    rig.events.onShow = [&](int index) {
+        if (index == param.atShownFrame)
+            rig.skipPlayback = SkipFlag(param.from == Mode::Skip ? Mode::Playback : Mode::Skip);
+    };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(log.shown, param.shown);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(param.written));
+    EXPECT_EQ(log.texts, param.texts);
+    EXPECT_EQ(rig.range.m_nPos.load(), param.pos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportModeSwitched,
+    testing::Values(
+        // Skipping from a frame that was not written: the interval counts from the last image.
+        ModeSwitch{"PlaybackToSkipAt70",
+                   Mode::Playback,
+                   70,
+                   Joined(FramesFrom(0, 71), {130, 190, 250}),
+                   {0, 60, 130, 190, 250},
+                   {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (43%)", "4 枚 (63%)", "5 枚 (83%)", ""},
+                   310},
+        ModeSwitch{"SkipToPlaybackAt60",
+                   Mode::Skip,
+                   60,
+                   Joined({0}, FramesFrom(60, 300)),
+                   {0, 60, 120, 180, 240},
+                   {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", ""},
+                   300}),
+    [](const testing::TestParamInfo<ModeSwitch>& test) { return std::string(test.param.name); });
+
+TEST(ExportSource, IsHeldWhileTheRunReadsAndFreeWhenItReportsItsEnd) {
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 130);
+    rig.skipPlayback = 1;
+    std::vector<bool> freeWhileShowing;
+    std::vector<bool> freeWhileReporting;
+    bool freeWhenFinished = false;
+    rig.events.onShow = [&](int) { freeWhileShowing.push_back(SourceFreeForOthers(rig.source)); };
+    rig.events.onText = [&](std::size_t) {
+        freeWhileReporting.push_back(SourceFreeForOthers(rig.source));
+    };
+    rig.events.onFinished = [&] { freeWhenFinished = SourceFreeForOthers(rig.source); };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    EXPECT_EQ(freeWhileShowing, std::vector<bool>(3, false));
+    // The three image texts; the closing "" comes once the source is let go.
+    EXPECT_EQ(freeWhileReporting, (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(freeWhenFinished);
+    ExpectCleanEnd(rig, rig.events.Log());
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120}));
+}
+
+// ---------------------------------------------------------------------------
+// Runs that cannot start or cannot go on.
+
+TEST(ExportWithoutMovie, EndsAtOnceWithTheStopFlagRaised) {
+    ExportRig rig({});
+    rig.SetRange(0, 300);
+
+    EXPECT_EQ(rig.Run(), 0U);
+
+    const RunLog log = rig.events.Log();
+    EXPECT_TRUE(rig.stopped.load());
+    EXPECT_EQ(log.finished, 1);
+    EXPECT_EQ(log.callsAfterFinished, 0);
+    EXPECT_TRUE(log.stoppedWhenFinished);
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_TRUE(log.texts.empty());
+    EXPECT_TRUE(log.positions.empty());
+    EXPECT_TRUE(log.failures.empty());
+    EXPECT_TRUE(EntriesIn(rig.out.Path()).empty());
+}
+
+class ExportFromMissingFrame : public testing::TestWithParam<std::tuple<int, Mode>> {};
+
+TEST_P(ExportFromMissingFrame, EndsCleanlyWithoutAnImage) {
+    const auto [start, mode] = GetParam();
+    ExportRig rig(IndexedMovie());
+    // A back end may promise more frames than it delivers.
+    rig.SetRange(start, start + 10);
+    rig.skipPlayback = SkipFlag(mode);
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(log.texts, std::vector<std::string>{""});
+    EXPECT_TRUE(log.shown.empty());
+    EXPECT_TRUE(log.positions.empty());
+    EXPECT_TRUE(log.failures.empty());
+    EXPECT_EQ(rig.range.m_nPos.load(), start);
+    EXPECT_TRUE(EntriesIn(rig.out.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportFromMissingFrame,
+                         testing::Combine(testing::Values(kIndexedFrames, kIndexedFrames + 90),
+                                          testing::Values(Mode::Playback, Mode::Skip)),
+                         [](const auto& test) {
+                             return "Start" + std::to_string(std::get<0>(test.param)) +
+                                    ModeName(std::get<1>(test.param));
+                         });
+
+struct WriteFailure {
+    const char* name;
+    const char* outSubfolder; // "" for the rig's own folder
+    const char* imageExt;
+    bool blockFrame60; // a folder of that image's name stands in the way
+    int failingFrame;
+    std::vector<int> written;
+};
+
+void PrintTo(const WriteFailure& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ExportWriteFails : public testing::TestWithParam<std::tuple<WriteFailure, Mode>> {};
+
+TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
+    const auto& [param, mode] = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = SkipFlag(mode);
+    const fs::path outDir =
+        *param.outSubfolder == '\0' ? rig.out.Path() : rig.out.Path() / param.outSubfolder;
+    rig.settings.outDir = outDir.string();
+    rig.settings.imageExt = param.imageExt;
+    std::map<std::string, int> expected = ImagesOf(param.written);
+    if (param.blockFrame60) {
+        fs::create_directory(rig.out / ImageName(60));
+        expected[ImageName(60)] = -1;
+    }
+    char failingName[32];
+    std::snprintf(failingName, sizeof failingName, "clip_%06d.%s", param.failingFrame,
+                  param.imageExt);
+    const std::string failingPath = (outDir / failingName).string();
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    ASSERT_EQ(log.failures.size(), 1U);
+    EXPECT_NE(log.failures[0].find(failingPath), std::string::npos) << log.failures[0];
+    EXPECT_EQ(EntriesIn(rig.out.Path()), expected);
+    // Nothing is read after the failure.
+    ASSERT_FALSE(log.shown.empty());
+    EXPECT_EQ(log.shown.back(), param.failingFrame);
+    EXPECT_EQ(log.texts.size(), param.written.size() + 2);
+    // The position is not moved past the frame that failed.
+    EXPECT_EQ(rig.range.m_nPos.load(), param.failingFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportWriteFails,
+    testing::Combine(testing::Values(WriteFailure{"MissingFolder", "missing", "jpg", false, 0, {}},
+                                     WriteFailure{"UnknownExtension", "", "nope", false, 0, {}},
+                                     WriteFailure{"BlockedAtFrame60", "", "jpg", true, 60, {0}}),
+                     testing::Values(Mode::Playback, Mode::Skip)),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + ModeName(std::get<1>(test.param));
+    });
+
+// ---------------------------------------------------------------------------
+
+class ExportBorder : public testing::TestWithParam<Mode> {};
+
+TEST_P(ExportBorder, TrimsAsManyColumnsAtEachSideAsTheStartFrameHasBlackRows) {
+    ExportRig rig(BorderedMovie());
+    rig.SetRange(0, kBorderedFrames);
+    rig.settings.interval = 5;
+    rig.skipPlayback = SkipFlag(GetParam());
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 5, 10}));
+    for (int frame : {0, 5, 10}) {
+        const cv::Mat image = cv::imread((rig.out / ImageName(frame)).string());
+        EXPECT_EQ(image.size(), cv::Size(kMovieSide - 2 * kBorderRows, kMovieSide)) << frame;
+    }
+    // The view gets every frame whole.
+    const std::vector<int> shown =
+        GetParam() == Mode::Playback ? FramesFrom(0, kBorderedFrames) : std::vector<int>{0, 5, 10};
+    EXPECT_EQ(log.shown, shown);
+    EXPECT_EQ(log.shownSizes,
+              std::vector<cv::Size>(shown.size(), cv::Size(kMovieSide, kMovieSide)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExportBorder, testing::Values(Mode::Playback, Mode::Skip),
+                         [](const auto& test) { return std::string(ModeName(test.param)); });
+
+} // namespace

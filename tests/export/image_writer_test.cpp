@@ -1,0 +1,119 @@
+#include "export/black_border.h"
+#include "export/image_writer.h"
+#include "fixtures/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A frame with detail everywhere, so encoder settings show in the output.
+cv::Mat NoisyFrame(int rows, int cols) {
+    cv::Mat frame(rows, cols, CV_8UC3);
+    cv::RNG rng(12345);
+    rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+    return frame;
+}
+
+class WriteImageTest : public testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const { return (m_dir.Path() / name).string(); }
+
+    TempDir m_dir;
+};
+
+TEST_F(WriteImageTest, WritesJpegThatDecodesToTheFrameSize) {
+    const WriteResult result = WriteImage(PathOf("clip_000060.jpg"), NoisyFrame(48, 64));
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.reason.empty());
+
+    const std::vector<unsigned char> bytes = ReadBytes(PathOf("clip_000060.jpg"));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_EQ(cv::imread(PathOf("clip_000060.jpg")).size(), cv::Size(64, 48));
+}
+
+TEST_F(WriteImageTest, JpegIsEncodedAtQuality100) {
+    const cv::Mat frame = NoisyFrame(48, 64);
+    ASSERT_TRUE(WriteImage(PathOf("q.jpg"), frame).ok);
+
+    std::vector<unsigned char> atQuality100;
+    std::vector<unsigned char> atDefaultQuality;
+    ASSERT_TRUE(cv::imencode(".jpg", frame, atQuality100, {cv::IMWRITE_JPEG_QUALITY, 100}));
+    ASSERT_TRUE(cv::imencode(".jpg", frame, atDefaultQuality));
+    ASSERT_NE(atQuality100, atDefaultQuality);
+    EXPECT_EQ(ReadBytes(PathOf("q.jpg")), atQuality100);
+}
+
+TEST_F(WriteImageTest, ExtensionPicksTheFormat) {
+    const cv::Mat frame = NoisyFrame(48, 64);
+    ASSERT_TRUE(WriteImage(PathOf("clip.png"), frame).ok);
+    const std::vector<unsigned char> bytes = ReadBytes(PathOf("clip.png"));
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[1], 'P');
+    EXPECT_EQ(bytes[2], 'N');
+    EXPECT_EQ(bytes[3], 'G');
+    EXPECT_EQ(cv::norm(cv::imread(PathOf("clip.png")), frame, cv::NORM_INF), 0.0);
+}
+
+TEST_F(WriteImageTest, WritesATrimmedViewAsItsOwnPixels) {
+    const cv::Mat whole = NoisyFrame(48, 64);
+    cv::Mat frame = whole;
+    TrimBorder(frame, 5);
+    ASSERT_TRUE(WriteImage(PathOf("trimmed.png"), frame).ok);
+    const cv::Mat decoded = cv::imread(PathOf("trimmed.png"));
+    ASSERT_EQ(decoded.size(), cv::Size(54, 48));
+    EXPECT_EQ(cv::norm(decoded, whole.colRange(5, 59), cv::NORM_INF), 0.0);
+}
+
+TEST_F(WriteImageTest, ReplacesAnExistingFile) {
+    ASSERT_TRUE(WriteImage(PathOf("same.png"), NoisyFrame(48, 64)).ok);
+    ASSERT_TRUE(WriteImage(PathOf("same.png"), NoisyFrame(20, 30)).ok);
+    EXPECT_EQ(cv::imread(PathOf("same.png")).size(), cv::Size(30, 20));
+}
+
+TEST_F(WriteImageTest, UnknownExtensionFailsWithoutThrowing) {
+    WriteResult result{true, {}};
+    EXPECT_NO_THROW(result = WriteImage(PathOf("clip.unknownext"), NoisyFrame(48, 64)));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(fs::exists(PathOf("clip.unknownext")));
+}
+
+TEST_F(WriteImageTest, EmptyExtensionFailsWithoutThrowing) {
+    WriteResult result{true, {}};
+    EXPECT_NO_THROW(result = WriteImage(PathOf("clip_000060."), NoisyFrame(48, 64)));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+}
+
+TEST_F(WriteImageTest, EmptyImageFailsWithoutThrowing) {
+    WriteResult result{true, {}};
+    EXPECT_NO_THROW(result = WriteImage(PathOf("empty.jpg"), cv::Mat()));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(fs::exists(PathOf("empty.jpg")));
+}
+
+TEST_F(WriteImageTest, MissingFolderFails) {
+    WriteResult result{true, {}};
+    EXPECT_NO_THROW(result = WriteImage(PathOf("missing/clip.jpg"), NoisyFrame(48, 64)));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "export/movie_source.h"
+#include "fixtures/fixture_movie.h"
+#include "fixtures/frame_index.h"
+#include "fixtures/temp_dir.h"
+
+#include <future>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MovieSourceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>("kivaro-source");
+        FixtureMovieOptions options;
+        options.frameCount = 24;
+        s_movie = WriteFixtureMovieIn(s_dir->Path(), "source", options);
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static inline std::unique_ptr<TempDir> s_dir;
+    static inline std::filesystem::path s_movie;
+};
+
+TEST_F(MovieSourceTest, OpensReadsInOrderAndSeeks) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(s_movie.string()));
+    EXPECT_TRUE(cap.IsOpened());
+    EXPECT_EQ(cap.Path(), s_movie.string());
+    EXPECT_EQ(cap.FrameCount(), 24);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 0);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 1);
+    cap.Seek(17);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 17);
+    cap.Seek(3);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 3);
+}
+
+TEST_F(MovieSourceTest, GivesEmptyFramesPastTheEndAndWhenClosed) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(s_movie.string()));
+    cap.Seek(24);
+    EXPECT_TRUE(cap.Read().empty());
+    cap.Release();
+    EXPECT_FALSE(cap.IsOpened());
+    EXPECT_TRUE(cap.Path().empty());
+    EXPECT_TRUE(cap.Read().empty());
+}
+
+TEST_F(MovieSourceTest, FailedOpenLeavesItClosed) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(s_movie.string()));
+    EXPECT_FALSE(cap.Open((s_dir->Path() / "missing.avi").string()));
+    EXPECT_FALSE(cap.IsOpened());
+    EXPECT_EQ(cap.FrameCount(), 0);
+}
+
+TEST_F(MovieSourceTest, TryFailsWhileAnotherThreadHoldsIt) {
+    MovieSource source;
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        MovieSource::Access cap = source.Acquire();
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_FALSE(source.TryAcquire().has_value());
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(source.TryAcquire().has_value());
+}
+
+} // namespace
