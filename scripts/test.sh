@@ -1,9 +1,19 @@
 #!/bin/sh
-# Sets everything up, builds Kivaro with warnings as errors and runs every test.
+# Sets everything up, builds Kivaro with warnings as errors and runs every
+# test, then runs the tests that cross threads again under ThreadSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+jobs="$(nproc)"
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_WERROR=ON
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$jobs"
 cmake --build build --target clang-format-check
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+thread_tests="export_core_tests continuous_export_tests cv_wrapper_test bar_seek_test run_test"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_TSAN=ON
+# shellcheck disable=SC2086
+cmake --build build-tsan -j"$jobs" --target $thread_tests
+TSAN_OPTIONS="history_size=7 suppressions=$PWD/cmake/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L thread

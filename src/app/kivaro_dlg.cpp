@@ -1,16 +1,24 @@
 #include "app/kivaro_dlg.h"
 
+#include "app/about_dlg.h"
 #include "app/control_ids.h"
+#include "app/dialog_export_events.h"
+#include "app/dialog_layout.h"
 #include "app/dialog_template.h"
 #include "app/int_field.h"
+#include "export/movie_source.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,19 +28,35 @@ const char* const kNotAnInteger = "整数を入力してください。";
 
 CKivaroDlg::CKivaroDlg(QWidget* parent) : QDialog(parent), m_bar(this), m_view(this) {
     m_desktop = QtDesktop(this);
+    m_bar.Attach(&m_view, &g_cap);
     OnInitDialog();
 }
 
-CKivaroDlg::~CKivaroDlg() = default;
+CKivaroDlg::~CKivaroDlg() {
+    StopWorker();
+}
+
+void CKivaroDlg::accept() {
+    if (UpdateData(true))
+        QDialog::accept();
+}
+
+void CKivaroDlg::done(int result) {
+    StopWorker();
+    QDialog::done(result);
+}
 
 void CKivaroDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("Kivaro"));
+    setWindowIcon(QIcon(QStringLiteral(":/kivaro.png")));
     setFont(QFont(QStringLiteral("IPAPGothic"), 9));
     setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    ConnectCommands();
     resize(DialogUnits(font()).ToPixels(MainDialogUnits()));
     UpdateData(false);
+    LoadSettings();
 }
 
 void CKivaroDlg::CreateControls() {
@@ -66,15 +90,83 @@ void CKivaroDlg::CreateControls() {
             control = &m_view;
             break;
         }
-        control->setGeometry(units.ToPixels(item.units));
+        QRect rect = units.ToPixels(item.units);
+        // Glyph widths differ between fonts: a caption never ends cut off.
+        if (item.kind == ControlKind::Label || item.kind == ControlKind::CheckBox)
+            rect.setWidth(std::max(rect.width(), control->sizeHint().width()));
+        control->setGeometry(rect);
         if (item.id != kIdStatic)
             m_items[item.id] = control;
     }
+}
 
-    auto* path = static_cast<QLineEdit*>(GetDlgItem(kIdMoviePath));
-    path->installEventFilter(this);
-    connect(static_cast<QPushButton*>(GetDlgItem(kIdBrowseMovie)), &QPushButton::clicked, this,
-            &CKivaroDlg::OnBrowseMovie);
+void CKivaroDlg::ConnectCommands() {
+    const auto onClick = [this](int id, void (CKivaroDlg::*handler)()) {
+        connect(static_cast<QPushButton*>(GetDlgItem(id)), &QPushButton::clicked, this, handler);
+    };
+    onClick(kIdStart, &CKivaroDlg::OnStart);
+    onClick(kIdStop, &CKivaroDlg::OnStop);
+    onClick(kIdBrowseOutDir, &CKivaroDlg::OnBrowseOutDir);
+    onClick(kIdBrowseMovie, &CKivaroDlg::OnBrowseMovie);
+    GetDlgItem(kIdMoviePath)->installEventFilter(this);
+    onClick(kIdOpenOutDir, &CKivaroDlg::OnOpenOutDir);
+    onClick(kIdStepBackInterval, &CKivaroDlg::OnStepBackInterval);
+    onClick(kIdStepBack, &CKivaroDlg::OnStepBack);
+    onClick(kIdStepForwardInterval, &CKivaroDlg::OnStepForwardInterval);
+    onClick(kIdStepForward, &CKivaroDlg::OnStepForward);
+    onClick(kIdExportOne, &CKivaroDlg::OnExportOne);
+    onClick(kIdAbout, &CKivaroDlg::OnAbout);
+    onClick(kIdExit, &CKivaroDlg::accept);
+}
+
+void CKivaroDlg::OnStepBackInterval() {
+    UpdateData(true);
+    // The interval may be any 32-bit number; its negation must not overflow.
+    m_bar.Step(m_nInterval == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                              : -m_nInterval);
+}
+
+void CKivaroDlg::OnStepBack() {
+    m_bar.Step(-1);
+}
+
+void CKivaroDlg::OnStepForward() {
+    m_bar.Step(1);
+}
+
+void CKivaroDlg::OnStepForwardInterval() {
+    UpdateData(true);
+    m_bar.Step(m_nInterval);
+}
+
+void CKivaroDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CKivaroDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The size given at first show is the template's own; only later changes
+    // move the controls.
+    if (event->oldSize().isValid())
+        OnSize();
+}
+
+void CKivaroDlg::OnSize() {
+    if (GetDlgItem(kIdView) == nullptr)
+        return;
+    const QRect client = rect();
+    for (const LayoutItem& item : MainWindowLayout(client.width(), client.height()))
+        MoveControl(item.id, item.rect, item.repaint);
+    m_bar.ResetBuffer();
+    update();
+}
+
+void CKivaroDlg::MoveControl(int id, const QRect& rect, bool repaint) {
+    QWidget* control = GetDlgItem(id);
+    control->setGeometry(rect);
+    if (repaint)
+        control->update();
 }
 
 QWidget* CKivaroDlg::GetDlgItem(int id) const {

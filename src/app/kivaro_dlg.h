@@ -8,8 +8,13 @@
 #include <QList>
 #include <QUrl>
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
+
+class DialogExportEvents;
 
 // The main window: owns every piece of state of the running program and
 // routes each command to the code that does the work.
@@ -34,6 +39,32 @@ public:
     void OnPathKillFocus();
     void OnDropFiles(const QList<QUrl>& urls);
 
+    void LoadSettings();
+    void OnExportOne();
+    void OnBrowseOutDir();
+    void OnOpenOutDir();
+
+    void OnStart();
+    void OnStop();
+    void UpdateRunButtons();
+
+    // Reports of run `runId`, delivered on the UI thread.
+    void OnRunProgress(std::uint64_t runId, const std::string& text);
+    void OnRunWriteFailed(const std::string& message);
+    void OnRunFinished(std::uint64_t runId);
+
+    void OnAbout();
+    void OnStepBackInterval();
+    void OnStepBack();
+    void OnStepForward();
+    void OnStepForwardInterval();
+    // Moves the controls that follow the window's size.
+    void OnSize();
+
+    // "終了" takes the fields first and stays open when the interval is refused.
+    void accept() override;
+    void done(int result) override;
+
     std::atomic<bool> m_bStopped{false};
     std::string m_strPrevPath;
     std::string m_strMoviePath;
@@ -47,11 +78,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnInitDialog();
     void CreateControls();
+    void ConnectCommands();
+    void MoveControl(int id, const QRect& rect, bool repaint);
+    bool RefuseUnsafeImageExt();
+    // Raises the stop flag and waits for the worker, which never waits for us.
+    void StopWorker();
 
     Desktop m_desktop;
     std::map<int, QWidget*> m_items;
+    // The movie g_cap holds, for a single-frame export while a run holds g_cap.
+    std::string m_strLoadedPath;
+    std::thread m_worker;
+    std::unique_ptr<DialogExportEvents> m_runEvents;
+    std::uint64_t m_runId = 0;
 };

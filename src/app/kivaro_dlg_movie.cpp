@@ -6,12 +6,14 @@
 #include <algorithm>
 
 bool CKivaroDlg::LoadMovie() {
-    m_bStopped = true;
+    StopWorker();
     m_strPrevPath = m_strMoviePath;
     MovieSource::Access cap = g_cap.Acquire();
     cap.Release();
+    m_strLoadedPath.clear();
     if (!cap.Open(m_strMoviePath))
         return false;
+    m_strLoadedPath = m_strMoviePath;
 
     const int frameCount = cap.FrameCount();
     m_bar.m_nFrameCount = frameCount;

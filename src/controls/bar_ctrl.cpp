@@ -1,10 +1,212 @@
 #include "controls/bar_ctrl.h"
 
+#include "controls/bar_geometry.h"
+#include "controls/cv_wrapper.h"
+#include "export/movie_source.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int kSeekDelayMs = 200;
+const QColor kGround(120, 120, 120);
+const QColor kBand(198, 223, 208);
+const QColor kCurrentColour(255, 0, 0);
+const QColor kTextColour(0, 0, 128);
+
+// Marks far outside the client area are simply not seen; clamping keeps the
+// rectangles that would draw them from overflowing.
+int ClampToStrip(int x, int width) {
+    return std::clamp(x, -2, width + 2);
+}
+
+} // namespace
+
 BarCtrl::BarCtrl(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
+    // Every paint covers the whole client area from the back buffer.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     SetRange(0, 0, 0);
+    m_seekTimer.setSingleShot(true);
+    m_seekTimer.setInterval(kSeekDelayMs);
+    connect(&m_seekTimer, &QTimer::timeout, this, &BarCtrl::OnTimer);
+}
+
+void BarCtrl::Attach(CvWrapper* view, MovieSource* source) {
+    m_view = view;
+    m_source = source;
+}
+
+std::optional<int> BarCtrl::FrameToX(int frame) const {
+    return bar_geometry::FrameToX(frame, m_nFrameCount, contentsRect().width());
+}
+
+int BarCtrl::XToFrame(int x) const {
+    return bar_geometry::XToFrame(x, m_nFrameCount, width());
+}
+
+int BarCtrl::HitTest(double x) const {
+    const bar_geometry::BarMarks marks{m_nPos, m_nStart, m_nEnd};
+    return bar_geometry::HitTest(x, marks, m_nFrameCount, contentsRect().width());
+}
+
+void BarCtrl::SeekAndShow() {
+    if (m_view == nullptr || m_source == nullptr)
+        return;
+    std::optional<MovieSource::Access> access = m_source->TryAcquire();
+    if (!access)
+        return;
+    access->Seek(m_nPos);
+    const cv::Mat frame = access->Read();
+    access.reset();
+    m_view->ShowFrame(&frame);
+}
+
+int BarCtrl::Step(int delta) {
+    // In 64 bits: a huge interval must clamp, not wrap around.
+    m_nPos = CurrentFrameRule(std::int64_t{m_nPos.load()} + delta);
+    update();
+    SeekAndShow();
+    return m_nPos;
 }
 
 void BarCtrl::SetText(QString text) {
     m_strText = std::move(text);
+}
+
+void BarCtrl::ResetBuffer() {
+    m_buffer = QPixmap();
+}
+
+bool BarCtrl::event(QEvent* event) {
+    // Qt drops the press grab when a modal window blocks ours; the release
+    // then goes to that window, so the drag ends here.
+    if (event->type() == QEvent::WindowBlocked)
+        m_nDrag = bar_geometry::kNothing;
+    return QFrame::event(event);
+}
+
+int BarCtrl::ClientX(const QMouseEvent& event) const {
+    return event.position().toPoint().x() - contentsRect().left();
+}
+
+void BarCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    // Accepted even when nothing is near: Qt's implicit grab then keeps the
+    // moves and the release coming here.
+    m_nDrag = HitTest(ClientX(*event));
+    event->accept();
+}
+
+void BarCtrl::mouseMoveEvent(QMouseEvent* event) {
+    // A drag lives only while the left button is down; a move without it means
+    // the release went elsewhere (another grab, a popup), so the drag is over.
+    if (!event->buttons().testFlag(Qt::LeftButton))
+        m_nDrag = bar_geometry::kNothing;
+
+    const int x = ClientX(*event);
+    const int frame = XToFrame(x);
+    switch (m_nDrag) {
+    case bar_geometry::kStartMarker:
+        m_nStart = StartMarkerRule(frame);
+        break;
+    case bar_geometry::kEndMarker:
+        m_nEnd = EndMarkerRule(frame);
+        break;
+    case bar_geometry::kCurrentLine:
+        m_nPos = CurrentFrameRule(frame);
+        m_seekTimer.start();
+        break;
+    default:
+        break;
+    }
+
+    // The cursor test has always measured from the outer edge of the border,
+    // one pixel more than the client x that a press uses.
+    if (event->buttons() == Qt::NoButton) {
+        const int outerX = x + contentsRect().left();
+        const bool near = HitTest(outerX) != bar_geometry::kNothing;
+        setCursor(near ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
+    update();
+    event->accept();
+}
+
+void BarCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    // A pending seek timer keeps running and shows the same frame again.
+    m_nDrag = bar_geometry::kNothing;
+    SeekAndShow();
+    event->accept();
+}
+
+void BarCtrl::OnTimer() {
+    m_seekTimer.stop();
+    SeekAndShow();
+}
+
+void BarCtrl::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    OnPaint();
+}
+
+void BarCtrl::OnPaint() {
+    const QRect client = contentsRect();
+    if (client.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(client.size()) * ratio).toSize();
+    // A buffer of another size would show stale pixels after a resize.
+    if (m_buffer.isNull() || m_buffer.size() != pixels) {
+        m_buffer = QPixmap(pixels);
+        m_buffer.setDevicePixelRatio(ratio);
+    }
+    {
+        QPainter dc(&m_buffer);
+        dc.setFont(font());
+        DrawBar(dc, client.width(), client.height());
+    }
+    QPainter(this).drawPixmap(client.topLeft(), m_buffer);
+}
+
+void BarCtrl::DrawBar(QPainter& dc, int width, int height) const {
+    // One reading of each counter, so that the line and the number agree while
+    // the worker moves the current frame.
+    const int count = m_nFrameCount;
+    const int pos = m_nPos;
+    const auto toX = [&](int frame) { return bar_geometry::FrameToX(frame, count, width); };
+
+    dc.fillRect(QRect(0, 0, width, height), kGround);
+
+    const std::optional<int> xStart = toX(m_nStart);
+    const std::optional<int> xEnd = toX(m_nEnd);
+    if (xStart && xEnd && *xEnd > *xStart) {
+        const int left = ClampToStrip(*xStart, width);
+        const int right = ClampToStrip(*xEnd, width);
+        dc.fillRect(QRect(left, 0, right - left, height), kBand);
+    }
+
+    // A 2-pixel line centred on x covers x - 1 and x.
+    if (const std::optional<int> xPos = toX(pos))
+        dc.fillRect(QRect(ClampToStrip(*xPos, width) - 1, 0, 2, height), kCurrentColour);
+
+    const QRect whole(0, 0, width, height);
+    dc.setPen(kCurrentColour);
+    dc.drawText(whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, QString::number(pos));
+
+    // Centred on width / 2 in integer division, however wide the text.
+    const int centre = width / 2;
+    dc.setPen(kTextColour);
+    dc.drawText(QRect(centre - width, 0, 2 * width, height),
+                Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, m_strText);
 }

@@ -3,19 +3,69 @@
 #include "export/frame_range.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
+#include <QTimer>
+#include <optional>
 
-// The strip under the view that stands for the whole movie. It holds the
-// frame range record and the status text in which a run reports progress.
+class CvWrapper;
+class MovieSource;
+
+// The strip under the view that stands for the whole movie: frame 0 at its
+// left edge, one past the last frame at its right. It holds the frame range
+// record and the status text in which a run reports progress, and lets the
+// user drag the start marker, the end marker and the current line.
 class BarCtrl : public QFrame, public FrameRange {
     Q_OBJECT
 public:
     explicit BarCtrl(QWidget* parent = nullptr);
 
+    // Where a seek shows its frame, and the movie it reads. Until both are
+    // given a seek shows nothing.
+    void Attach(CvWrapper* view, MovieSource* source);
+
+    // The client x of a frame; nothing while the frame count is not positive.
+    std::optional<int> FrameToX(int frame) const;
+    // The frame at a client x, scaled by the width with the border.
+    int XToFrame(int x) const;
+    // bar_geometry::kNothing, kStartMarker, kEndMarker or kCurrentLine.
+    int HitTest(double x) const;
+
+    // Reads the frame at m_nPos and hands it to the view; does nothing while a
+    // run holds the movie, so the worker's position never moves under it.
+    void SeekAndShow();
+    // Moves the current frame by `delta` within 0 .. frame count, redraws,
+    // shows the frame and returns the new position.
+    int Step(int delta);
+
     // Only ever called on the UI thread; the caller asks for the redraw.
     void SetText(QString text);
     const QString& Text() const { return m_strText; }
 
+    // Drops the back buffer; the next paint builds one at the client size.
+    void ResetBuffer();
+
+    // The delayed seek while the current line is dragged.
+    const QTimer& SeekTimer() const { return m_seekTimer; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    void OnPaint();
+    void OnTimer();
+
 private:
+    int ClientX(const QMouseEvent& event) const;
+    void DrawBar(QPainter& dc, int width, int height) const;
+
+    int m_nDrag = -1; // a bar_geometry hit-test value
+    QPixmap m_buffer;
     QString m_strText;
+    QTimer m_seekTimer;
+    CvWrapper* m_view = nullptr;
+    MovieSource* m_source = nullptr;
 };

@@ -1,0 +1,70 @@
+// The continuous export: starting, stopping and following the worker.
+#include "app/control_ids.h"
+#include "app/dialog_export_events.h"
+#include "app/kivaro_dlg.h"
+#include "export/image_naming.h"
+#include "export/image_settings.h"
+#include "export/movie_source.h"
+#include "outdir/confirm_clear_out_dir.h"
+#include "outdir/ensure_out_dir.h"
+
+void CKivaroDlg::OnStart() {
+    UpdateData(true);
+    // A stopped run may still be finishing its frame; it never waits for us.
+    StopWorker();
+    {
+        std::optional<MovieSource::Access> cap = g_cap.TryAcquire();
+        if (!cap || !cap->IsOpened())
+            return;
+    }
+    if (RefuseUnsafeImageExt())
+        return;
+    if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
+        return;
+    if (!ConfirmClearOutDir(m_strOutDir, m_desktop.prompt))
+        return;
+
+    m_bStopped = false;
+    UpdateRunButtons();
+
+    const ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt,
+                                  m_nInterval};
+    m_runEvents = std::make_unique<DialogExportEvents>(*this, ++m_runId);
+    m_worker = std::thread([this, settings, events = m_runEvents.get()] {
+        ExportThreadProc(g_cap, settings, ExportControls{m_bar, m_bSkipPlayback, m_bStopped},
+                         *events);
+    });
+}
+
+void CKivaroDlg::OnStop() {
+    m_bStopped = true;
+    UpdateRunButtons();
+}
+
+void CKivaroDlg::UpdateRunButtons() {
+    GetDlgItem(kIdStart)->setEnabled(m_bStopped);
+    GetDlgItem(kIdStop)->setEnabled(!m_bStopped);
+}
+
+void CKivaroDlg::StopWorker() {
+    m_bStopped = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CKivaroDlg::OnRunProgress(std::uint64_t runId, const std::string& text) {
+    if (runId != m_runId)
+        return;
+    m_bar.SetText(QString::fromStdString(text));
+    m_bar.update();
+}
+
+void CKivaroDlg::OnRunWriteFailed(const std::string& message) {
+    m_desktop.prompt(message, PromptButtons::Ok);
+}
+
+void CKivaroDlg::OnRunFinished(std::uint64_t runId) {
+    if (runId != m_runId)
+        return;
+    UpdateRunButtons();
+}

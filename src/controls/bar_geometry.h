@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+
+// Frame <-> pixel arithmetic of the range bar, kept apart from the widget so
+// that it can be checked by table. Both mappings compute in double, divide
+// first, multiply second and truncate toward zero: 29 / 100 * 100 gives 28,
+// not 29, as the bar has always placed its marks.
+namespace bar_geometry {
+
+// Hit-test results; the same values say what a left-button drag moves.
+inline constexpr int kNothing = -1;
+inline constexpr int kStartMarker = 0;
+inline constexpr int kEndMarker = 1;
+inline constexpr int kCurrentLine = 2;
+
+// A mark is near the pointer below this distance (0 to 9 whole pixels).
+inline constexpr int kNearPixels = 10;
+
+// The client x of `frame` across `clientWidth`. Nothing while `frameCount` is
+// not positive: there is no movie to map, and no mark is drawn.
+std::optional<int> FrameToX(int frame, int frameCount, int clientWidth);
+
+// The frame at client x `x`. Mouse positions are scaled by the window width,
+// border included, not by the client width that FrameToX uses, so the two are
+// not exact inverses. 0 while there is no width or no frame count; results
+// beyond the int range saturate.
+int XToFrame(int x, int frameCount, int windowWidth);
+
+struct BarMarks {
+    int pos = 0;
+    int start = 0;
+    int end = 0;
+};
+
+// What lies near client x `x`: the current line before the start marker,
+// the start marker before the end marker. kNothing while FrameToX has no
+// answer, so that a bar without a movie shows no resize cursor and starts no drag.
+int HitTest(double x, const BarMarks& marks, int frameCount, int clientWidth);
+
+} // namespace bar_geometry

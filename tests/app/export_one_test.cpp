@@ -1,0 +1,209 @@
+#include "app/control_ids.h"
+#include "app/kivaro_dlg.h"
+#include "export/image_settings.h"
+#include "export/movie_source.h"
+#include "fixtures/fixture_movie.h"
+#include "fixtures/frame_index.h"
+#include "fixtures/temp_dir.h"
+#include "scripted_desktop.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files.push_back(entry.path());
+    return files;
+}
+
+bool StartsWithJpegMarker(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[2] = {};
+    in.read(reinterpret_cast<char*>(head), 2);
+    return head[0] == 0xFF && head[1] == 0xD8;
+}
+
+// Loads `movie` and points the output field at `outDir`, as a user would.
+void Prepare(CKivaroDlg& dlg, const fs::path& movie, const fs::path& outDir) {
+    dlg.m_strMoviePath = movie.string();
+    dlg.LoadMovie();
+    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
+        ->setText(QString::fromStdString(outDir.string()));
+}
+
+} // namespace
+
+class ExportOneTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void writesCurrentFrameTrimmed();
+    void secondPressRewritesSameFile();
+    void createsMissingFolderOneLevel();
+    void withoutMovieDoesNothing();
+    void folderThatCannotBeMadeIsReported();
+    void failedWriteIsReportedAndLosesNothing();
+    void positionWithoutFrameIsReported();
+    void unsafeExtensionIsRefused();
+    void extensionComesFromSettingsFile();
+
+private:
+    TempDir m_dir{"kivaro-one"};
+    fs::path m_race; // 60 frames, 8 black rows at the top
+    ScriptedDesktop m_desktop;
+};
+
+void ExportOneTest::initTestCase() {
+    FixtureMovieOptions options;
+    options.frameCount = 60;
+    options.blackTopRows = 8;
+    m_race = WriteFixtureMovieIn(m_dir.Path(), "race", options);
+}
+
+void ExportOneTest::init() {
+    m_desktop = ScriptedDesktop();
+    g_strImageExt = "jpg";
+}
+
+void ExportOneTest::writesCurrentFrameTrimmed() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-trim";
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = 42;
+    dlg.OnExportOne();
+
+    const fs::path image = out / "race_000042.jpg";
+    QCOMPARE(FilesIn(out), std::vector<fs::path>{image});
+    QVERIFY(StartsWithJpegMarker(image));
+    const cv::Mat written = cv::imread(image.string());
+    QCOMPARE(written.cols, 320 - 2 * 8);
+    QCOMPARE(written.rows, 240);
+    QCOMPARE(ReadFrameIndex(written), 42);
+    QVERIFY(m_desktop.questions.empty());
+    // Nothing visible changes.
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 42);
+    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+}
+
+void ExportOneTest::secondPressRewritesSameFile() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-twice";
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = 0;
+    dlg.OnExportOne();
+    dlg.OnExportOne();
+    QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000000.jpg"});
+    QCOMPARE(ReadFrameIndexFromFile(out / "race_000000.jpg"), 0);
+}
+
+void ExportOneTest::createsMissingFolderOneLevel() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "made-here";
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = 3;
+    dlg.OnExportOne();
+    QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000003.jpg"});
+    QVERIFY(m_desktop.questions.empty());
+
+    const fs::path deeper = m_dir / "missing-parent" / "out";
+    Prepare(dlg, m_race, deeper);
+    dlg.OnExportOne();
+    QVERIFY(!fs::exists(m_dir / "missing-parent"));
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QCOMPARE(m_desktop.questions[0].first, std::string("出力先フォルダが開けません"));
+}
+
+void ExportOneTest::withoutMovieDoesNothing() {
+    g_cap.Acquire().Release();
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "never-made";
+    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
+        ->setText(QString::fromStdString(out.string()));
+    dlg.OnExportOne();
+    QVERIFY(!fs::exists(out));
+    QVERIFY(m_desktop.questions.empty());
+}
+
+void ExportOneTest::folderThatCannotBeMadeIsReported() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path notAFolder = m_dir / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    Prepare(dlg, m_race, notAFolder);
+    dlg.OnExportOne();
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QCOMPARE(m_desktop.questions[0].first, std::string("出力先フォルダが開けません"));
+    QVERIFY(fs::is_regular_file(notAFolder));
+}
+
+void ExportOneTest::failedWriteIsReportedAndLosesNothing() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-blocked";
+    // A folder where the image should go makes the write fail, even as root.
+    fs::create_directories(out / "race_000007.jpg" / "kept");
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = 7;
+    dlg.OnExportOne();
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QVERIFY(m_desktop.questions[0].first.find((out / "race_000007.jpg").string()) !=
+            std::string::npos);
+    QVERIFY(fs::is_directory(out / "race_000007.jpg" / "kept"));
+}
+
+void ExportOneTest::positionWithoutFrameIsReported() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-end";
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = dlg.m_bar.m_nFrameCount.load();
+    dlg.OnExportOne();
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QVERIFY(m_desktop.questions[0].first.find("60") != std::string::npos);
+    QVERIFY(FilesIn(out).empty());
+}
+
+void ExportOneTest::unsafeExtensionIsRefused() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-unsafe";
+    Prepare(dlg, m_race, out);
+    g_strImageExt = "../../escape";
+    dlg.OnExportOne();
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QVERIFY(m_desktop.questions[0].first.find("settings.ini") != std::string::npos);
+    QVERIFY(!fs::exists(out));
+}
+
+void ExportOneTest::extensionComesFromSettingsFile() {
+    const fs::path home = fs::current_path();
+    fs::current_path(m_dir.Path());
+    std::ofstream(m_dir / "settings.ini") << "png\r\nbmp\r\n";
+    CKivaroDlg dlg;
+    fs::current_path(home);
+    fs::remove(m_dir / "settings.ini");
+
+    dlg.SetDesktop(m_desktop.Services());
+    const fs::path out = m_dir / "out-png";
+    Prepare(dlg, m_race, out);
+    dlg.m_bar.m_nPos = 5;
+    dlg.OnExportOne();
+    QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000005.png"});
+    QCOMPARE(ReadFrameIndexFromFile(out / "race_000005.png"), 5);
+}
+
+QTEST_MAIN(ExportOneTest)
+#include "export_one_test.moc"
