@@ -1,20 +1,10 @@
 // Writing the current frame as one image.
 #include "app/kivaro_dlg.h"
-#include "export/black_border.h"
-#include "export/export_messages.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
-#include "export/image_writer.h"
 #include "export/movie_source.h"
+#include "export/single_export.h"
 #include "outdir/ensure_out_dir.h"
-
-namespace {
-
-std::string NoFrameMessage(int frame) {
-    return "フレーム " + std::to_string(frame) + " を読み込めませんでした。";
-}
-
-} // namespace
 
 void CKivaroDlg::LoadSettings() {
     ::LoadSettings();
@@ -53,17 +43,8 @@ void CKivaroDlg::OnExportOne() {
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;
 
-    const int frameNumber = m_bar.m_nPos;
-    cap->Seek(frameNumber);
-    cv::Mat frame = cap->Read();
-    if (frame.empty()) {
-        m_desktop.prompt(NoFrameMessage(frameNumber), PromptButtons::Ok);
-        return;
-    }
-    TrimBorder(frame, CountBlackRows(frame));
-    const std::string path =
-        ImagePath(m_strOutDir, ImageFileName(baseName, frameNumber, g_strImageExt));
-    const WriteResult written = WriteImage(path, frame);
-    if (!written.ok)
-        m_desktop.prompt(WriteFailureMessage(path, written.reason), PromptButtons::Ok);
+    const SingleExportResult result =
+        ExportFrame(*cap, m_bar.m_nPos, baseName, m_strOutDir, g_strImageExt);
+    if (!result.ok)
+        m_desktop.prompt(result.message, PromptButtons::Ok);
 }

@@ -6,3 +6,7 @@ std::string WriteFailureMessage(const std::string& path, const std::string& reas
         message += "\n" + reason;
     return message;
 }
+
+std::string NoFrameMessage(int frame) {
+    return "フレーム " + std::to_string(frame) + " を読み込めませんでした。";
+}
