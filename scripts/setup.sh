@@ -7,7 +7,8 @@ packages="
     cmake g++ make clang-format
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
-    libgtest-dev
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev pkg-config ffmpeg
+    libgtest-dev libcli11-dev
     fonts-ipafont-gothic
 "
 

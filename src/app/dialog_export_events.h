@@ -2,7 +2,9 @@
 
 #include "export/continuous_export.h"
 
+#include <chrono>
 #include <cstdint>
+#include <opencv2/core/mat.hpp>
 
 class CKivaroDlg;
 
@@ -22,4 +24,8 @@ public:
 private:
     CKivaroDlg& m_dlg;
     std::uint64_t m_runId;
+    // Worker-thread state: frames come faster than a screen shows them, and
+    // each one handed over is copied, so most are passed by.
+    std::chrono::steady_clock::time_point m_lastShown{};
+    cv::Mat m_passedBy; // the newest frame not shown, so that the run ends on it
 };

@@ -2,6 +2,7 @@
 
 #include "export/black_border.h"
 #include "export/export_messages.h"
+#include "export/image_encoder.h"
 #include "export/image_naming.h"
 #include "export/image_writer.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -36,6 +38,41 @@ Frame NextFrame(Frame frame, Frame interval, bool skip) {
     return next < 0 ? 0 : ClampToInt(next);
 }
 
+// Failures that show before encoding (no encoder for the extension, a file that
+// cannot be created) are found on the worker, so that the run stops at that
+// very image as a write in place would.
+bool WritableAhead(const std::string& path) {
+    if (!cv::haveImageWriter(path))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+// Writes in place what cannot be handed on, so that its reason is the
+// encoder's own; false when the run must stop.
+bool WriteOrSubmit(ImageEncoder& encoder, const std::string& path, const cv::Mat& image,
+                   ExportEvents& events) {
+    if (WritableAhead(path)) {
+        encoder.Submit(path, image);
+        return true;
+    }
+    const WriteResult written = WriteImage(path, image);
+    if (!written.ok)
+        events.WriteFailed(WriteFailureMessage(path, written.reason));
+    return written.ok;
+}
+
+// A write that failed on the encoder's thread, reported once.
+bool ReportedLateFailure(const ImageEncoder& encoder, ExportEvents& events) {
+    const std::optional<ImageEncoder::Failure> failure = encoder.FirstFailure();
+    if (failure)
+        events.WriteFailed(WriteFailureMessage(failure->path, failure->reason));
+    return failure.has_value();
+}
+
 void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
                ExportEvents& events) {
     FrameRange& range = controls.range;
@@ -52,8 +89,13 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         return;
     const int border = CountBlackRows(first);
     cap.Seek(ClampToInt(frame));
+    ImageEncoder encoder;
+    bool failed = false;
 
     while (static_cast<double>(frame) < endBound) {
+        failed = ReportedLateFailure(encoder, events);
+        if (failed)
+            break;
         cv::Mat image = cap.Read();
         if (image.empty() || controls.stopped.load())
             break;
@@ -69,12 +111,10 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
                 ImagePath(settings.outDir,
                           ImageFileName(settings.baseName, ClampToInt(frame), settings.imageExt));
             TrimBorder(image, border);
-            const WriteResult written = WriteImage(path, image);
-            if (!written.ok) {
-                // Later images would fail the same way; what is written stays.
-                events.WriteFailed(WriteFailureMessage(path, written.reason));
+            // Later images would fail the same way; what is written stays.
+            failed = !WriteOrSubmit(encoder, path, image, events);
+            if (failed)
                 break;
-            }
             lastWritten = frame;
         }
 
@@ -85,6 +125,10 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         range.m_nPos = ClampToInt(frame);
         events.PositionChanged(ClampToInt(frame));
     }
+    // Every image counted is on disk before the run reports its end.
+    encoder.Drain();
+    if (!failed)
+        ReportedLateFailure(encoder, events);
 }
 
 } // namespace

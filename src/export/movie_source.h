@@ -1,8 +1,9 @@
 #pragma once
 
+#include "export/movie_decoder.h"
+
 #include <mutex>
 #include <opencv2/core/mat.hpp>
-#include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
 
@@ -15,12 +16,12 @@ public:
     class Access {
     public:
         bool IsOpened() const;
-        // Closes whatever was open and opens `path` with any back end.
+        // Closes whatever was open and opens `path`, indexing its frames.
         bool Open(const std::string& path);
         void Release();
-        // The frame count the back end reports, truncated toward zero.
+        // The number of frames reading the movie from its start delivers.
         int FrameCount() const;
-        // The next Read delivers frame `frame`.
+        // The next Read delivers frame `frame`, counted as FrameCount counts.
         void Seek(int frame);
         // The next frame, or an empty matrix when there is none.
         cv::Mat Read();
@@ -42,7 +43,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    cv::VideoCapture m_cap;
+    MovieDecoder m_decoder;
     std::string m_path;
 };
 

@@ -1,0 +1,91 @@
+#!/bin/sh
+# Times Kivaro's continuous export against ffmpeg's extraction of the same
+# frames to JPEG, alternating the two, and prints the ratio and peak memory.
+#
+#   bench/compare_ffmpeg.sh [--seconds S] [--limit S] [--build DIR | --binary FILE]
+#                           [--work DIR]
+#
+# --binary times a kivaro_bench built before, for example from older sources.
+# --limit stops a Kivaro run after that many seconds; its row then shows the
+# limit with ">" and counts the images written so far.
+# The clip is 1080p H.264 at 30 fps, a key frame every 250 frames, 3 B-frames,
+# 60 s long unless --seconds asks for less (a full pass takes a while on two
+# cores). It is generated once per length into the work folder.
+set -eu
+
+seconds=60
+limit=0
+build=build-bench
+binary=
+work=/tmp/kivaro-bench
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --limit) limit=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --binary) binary=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+if [ -n "$binary" ]; then
+    bench=$binary
+else
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --target kivaro_bench -j2 >/dev/null
+    bench="$build/bench/kivaro_bench"
+fi
+
+mkdir -p "$work"
+clip="$work/clip_${seconds}s.mp4"
+if [ ! -f "$clip" ]; then
+    echo "Generating $clip"
+    ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+        -g 250 -keyint_min 250 -sc_threshold 0 -bf 3 "$clip"
+fi
+
+out="$work/out"
+timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
+    status=0
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || status=$?
+    if [ "$status" -eq 124 ]; then
+        set -- $(tail -n 1 "$work/time.txt")
+        echo ">$limit $2"
+        return
+    fi
+    [ "$status" -eq 0 ] || { cat "$work/stderr.txt" >&2; exit 1; }
+    tail -n 1 "$work/time.txt"
+}
+
+fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
+count_out() { find "$out" -name '*.jpg' | wc -l; }
+
+echo "clip: $clip ($seconds s), $(nproc) cores"
+printf '%-8s %-9s %9s %9s %7s %10s %10s %7s\n' \
+    interval mode kivaro_s ffmpeg_s ratio kivaro_MB ffmpeg_MB images
+for interval in 1 10 60 300 1800; do
+    for mode in skip playback; do
+        fresh_out
+        set -- $(timed timeout "$limit" "$bench" "$clip" "$out" "$interval" "$mode")
+        k_s=$1 k_kb=$2
+        k_images=$(count_out)
+
+        fresh_out
+        set -- $(timed ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
+            -vsync vfr -q:v 1 "$out/%06d.jpg")
+        f_s=$1 f_kb=$2
+        f_images=$(count_out)
+
+        images=$k_images
+        [ "$k_images" = "$f_images" ] || images="$k_images/$f_images!"
+        ratio=$(awk "BEGIN { printf \"%.2f\", ${k_s#>} / $f_s }")
+        [ "${k_s#>}" = "$k_s" ] || ratio=">$ratio"
+        printf '%-8s %-9s %9s %9s %7s %10d %10d %7s\n' "$interval" "$mode" "$k_s" "$f_s" \
+            "$ratio" $((k_kb / 1024)) $((f_kb / 1024)) "$images"
+    done
+done
+rm -rf "$out"

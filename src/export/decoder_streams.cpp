@@ -1,0 +1,147 @@
+#include "export/decoder_streams.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+
+namespace {
+
+std::int64_t PresentationTime(std::int64_t pts, std::int64_t dts) {
+    return pts != AV_NOPTS_VALUE ? pts : dts;
+}
+
+} // namespace
+
+DecoderStreams::~DecoderStreams() {
+    Close();
+}
+
+void DecoderStreams::Close() {
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+    m_stream = -1;
+    m_drained = false;
+}
+
+bool DecoderStreams::Open(const std::string& path) {
+    Close();
+    av_log_set_level(AV_LOG_FATAL);
+    if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    const AVCodec* decoder = nullptr;
+    if (avformat_find_stream_info(m_format, nullptr) < 0 ||
+        (m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0) {
+        Close();
+        return false;
+    }
+    m_codec = avcodec_alloc_context3(decoder);
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (!m_codec || !m_packet || !m_frame ||
+        avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0) {
+        Close();
+        return false;
+    }
+    m_codec->thread_count = 0; // one per core
+    if (avcodec_open2(m_codec, decoder, nullptr) < 0) {
+        Close();
+        return false;
+    }
+    // Only the video stream is read; the rest is not even demuxed further.
+    for (unsigned i = 0; i < m_format->nb_streams; ++i)
+        if (static_cast<int>(i) != m_stream)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
+    return true;
+}
+
+bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets) {
+    while (av_read_frame(m_format, m_packet) >= 0) {
+        // Packets an edit list cuts off are decoded as references but never shown.
+        if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD)) {
+            const std::int64_t pts = PresentationTime(m_packet->pts, m_packet->dts);
+            if (pts != AV_NOPTS_VALUE)
+                packets.push_back({pts, (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(m_packet);
+    }
+    return !packets.empty();
+}
+
+int DecoderStreams::RotationDegrees() const {
+    const std::uint8_t* matrix =
+        av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    // The matrix turns counter-clockwise; players turn the picture back.
+    const double turn = -av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+    if (std::isnan(turn))
+        return 0;
+    const long quarter = std::lround(turn / 90.0);
+    return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
+}
+
+bool DecoderStreams::SendNextPacket(std::int64_t wantedFrom) {
+    while (av_read_frame(m_format, m_packet) >= 0) {
+        const std::int64_t pts = PresentationTime(m_packet->pts, m_packet->dts);
+        m_codec->skip_frame =
+            pts != AV_NOPTS_VALUE && pts < wantedFrom ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        // A damaged packet is skipped, as players skip it.
+        const bool sent =
+            m_packet->stream_index == m_stream && avcodec_send_packet(m_codec, m_packet) == 0;
+        av_packet_unref(m_packet);
+        if (sent)
+            return true;
+    }
+    return false;
+}
+
+bool DecoderStreams::DecodeNext(std::int64_t wantedFrom) {
+    for (;;) {
+        const int received = avcodec_receive_frame(m_codec, m_frame);
+        if (received == 0)
+            return true;
+        if (received != AVERROR(EAGAIN) || m_drained)
+            return false;
+        if (!SendNextPacket(wantedFrom)) {
+            // End of file: the decoder gives up the frames it still holds.
+            avcodec_send_packet(m_codec, nullptr);
+            m_drained = true;
+        }
+    }
+}
+
+std::int64_t DecoderStreams::FramePts() const {
+    return m_frame->best_effort_timestamp;
+}
+
+bool DecoderStreams::SeekTo(std::int64_t pts) {
+    if (av_seek_frame(m_format, m_stream, pts, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(m_codec);
+    m_drained = false;
+    return true;
+}
+
+cv::Mat DecoderStreams::FrameToBgr() {
+    const int width = m_frame->width;
+    const int height = m_frame->height;
+    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(m_frame->format),
+                                 width, height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
+                                 nullptr);
+    if (!m_sws)
+        return {};
+    cv::Mat image(height, width, CV_8UC3);
+    std::uint8_t* planes[1] = {image.data};
+    const int strides[1] = {static_cast<int>(image.step)};
+    sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, height, planes, strides);
+    return image;
+}

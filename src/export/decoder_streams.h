@@ -1,0 +1,51 @@
+#pragma once
+
+#include "export/frame_index.h"
+
+#include <cstdint>
+#include <opencv2/core/mat.hpp>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVPacket;
+struct AVFrame;
+struct SwsContext;
+
+// The FFmpeg objects that read one video stream: demuxer, decoder and the
+// conversion to BGR. Knows nothing of frame numbers.
+class DecoderStreams {
+public:
+    DecoderStreams() = default;
+    ~DecoderStreams();
+    DecoderStreams(const DecoderStreams&) = delete;
+    DecoderStreams& operator=(const DecoderStreams&) = delete;
+
+    // Opens `path` afresh, positioned at its beginning.
+    bool Open(const std::string& path);
+    // Reads every packet of the video stream to its end, without decoding.
+    bool ScanPackets(std::vector<PacketInfo>& packets);
+    // How far a player turns the picture clockwise: 0, 90, 180 or 270.
+    int RotationDegrees() const;
+    // The next decoded frame; false at the end of the stream. Pictures shown
+    // before `wantedFrom` that nothing refers to are not decoded at all.
+    bool DecodeNext(std::int64_t wantedFrom);
+    std::int64_t FramePts() const;
+    // To a key frame at or before the presentation time `pts`, as the
+    // container's index finds it; the decoder forgets what it held.
+    bool SeekTo(std::int64_t pts);
+    cv::Mat FrameToBgr();
+
+private:
+    void Close();
+    bool SendNextPacket(std::int64_t wantedFrom);
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_sws = nullptr;
+    int m_stream = -1;
+    bool m_drained = false;
+};

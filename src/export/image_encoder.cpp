@@ -1,0 +1,55 @@
+#include "export/image_encoder.h"
+
+ImageEncoder::ImageEncoder(std::size_t capacity)
+    : m_capacity(capacity < 1 ? 1 : capacity), m_thread([this] { Work(); }) {}
+
+ImageEncoder::~ImageEncoder() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void ImageEncoder::Submit(const std::string& path, const cv::Mat& image) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
+    if (m_failure)
+        return;
+    m_jobs.push_back({path, image});
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void ImageEncoder::Drain() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+std::optional<ImageEncoder::Failure> ImageEncoder::FirstFailure() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failure;
+}
+
+void ImageEncoder::Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_jobs.empty() || m_closing; });
+        if (m_jobs.empty())
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        m_changed.notify_all();
+        const WriteResult written = WriteImage(job.path, job.image);
+        lock.lock();
+        m_busy = false;
+        if (!written.ok && !m_failure) {
+            m_failure = Failure{job.path, written.reason};
+            m_jobs.clear();
+        }
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/image_writer.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <opencv2/core/mat.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Writes images on a thread of its own, so that encoding runs beside
+// decoding. At most `capacity` images wait, which bounds the memory; Submit
+// waits for room. Once a write fails, the images after it are dropped.
+class ImageEncoder {
+public:
+    explicit ImageEncoder(std::size_t capacity = 2);
+    // Writes whatever waits, then ends the thread.
+    ~ImageEncoder();
+    ImageEncoder(const ImageEncoder&) = delete;
+    ImageEncoder& operator=(const ImageEncoder&) = delete;
+
+    // The image must not change afterwards.
+    void Submit(const std::string& path, const cv::Mat& image);
+    // Waits until every submitted image is written or dropped.
+    void Drain();
+
+    struct Failure {
+        std::string path;
+        std::string reason;
+    };
+    // The first write that failed, if any.
+    std::optional<Failure> FirstFailure() const;
+
+private:
+    struct Job {
+        std::string path;
+        cv::Mat image;
+    };
+    void Work();
+
+    const std::size_t m_capacity;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_closing = false;
+    std::optional<Failure> m_failure;
+    std::thread m_thread;
+};

@@ -1,0 +1,145 @@
+#include "export/movie_decoder.h"
+
+#include "export/decoder_streams.h"
+
+#include <cstdint>
+#include <limits>
+#include <opencv2/core.hpp>
+
+namespace {
+
+// Decoding restarts after a seek cost about this many frames more than
+// decoding on: the decoder's threads and reordering must fill again.
+constexpr int kSeekCostInFrames = 8;
+// Landings checked before giving up and decoding from the file's beginning.
+constexpr int kSeekAttempts = 4;
+
+} // namespace
+
+MovieDecoder::MovieDecoder() = default;
+MovieDecoder::~MovieDecoder() = default;
+
+bool MovieDecoder::Open(const std::string& path) {
+    Close();
+    auto streams = std::make_unique<DecoderStreams>();
+    std::vector<PacketInfo> packets;
+    if (!streams->Open(path) || !streams->ScanPackets(packets) || !streams->Open(path))
+        return false;
+    m_streams = std::move(streams);
+    m_path = path;
+    m_index = FrameIndex(packets);
+    m_rotation = m_streams->RotationDegrees();
+    if (!m_streams->DecodeNext(std::numeric_limits<std::int64_t>::min())) {
+        Close();
+        return false;
+    }
+    // Leading pictures that refer to a group before the file's first are
+    // never delivered, so they are no frames.
+    m_index.DropBefore(m_streams->FramePts());
+    m_held = m_index.FrameOf(m_streams->FramePts());
+    m_next = m_held + 1;
+    m_target = 0;
+    return m_held == 0;
+}
+
+void MovieDecoder::Close() {
+    m_streams.reset();
+    m_path.clear();
+    m_index = FrameIndex();
+    m_rotation = 0;
+    m_target = m_next = 0;
+    m_held = -1;
+}
+
+bool MovieDecoder::IsOpen() const {
+    return m_streams != nullptr;
+}
+
+int MovieDecoder::FrameCount() const {
+    return m_index.Count();
+}
+
+void MovieDecoder::Seek(int frame) {
+    m_target = frame;
+}
+
+cv::Mat MovieDecoder::Read() {
+    if (!IsOpen() || !Reach(m_target))
+        return {};
+    ++m_target;
+    return Convert();
+}
+
+bool MovieDecoder::Reach(int frame) {
+    if (frame < 0 || frame >= m_index.Count())
+        return false;
+    if (frame == m_held)
+        return true;
+    FrameIndex::SeekPoint point;
+    const bool behind = frame < m_next;
+    const bool seekPays = m_index.SeekPointFor(frame, 0, point) && point.frame > m_next &&
+                          frame - point.frame + kSeekCostInFrames < frame - m_next;
+    if (behind || seekPays)
+        return SeekTo(frame);
+    return DecodeUntil(frame);
+}
+
+bool MovieDecoder::DecodeUntil(int frame) {
+    m_held = -1;
+    const std::int64_t wantedFrom = m_index.Pts(frame);
+    while (m_streams->DecodeNext(wantedFrom)) {
+        const int got = m_index.FrameOf(m_streams->FramePts());
+        m_held = got;
+        if (got < 0)
+            continue;
+        m_next = got + 1;
+        if (got >= frame)
+            return got == frame;
+    }
+    m_held = -1;
+    m_next = m_index.Count();
+    return false;
+}
+
+bool MovieDecoder::SeekTo(int frame) {
+    // A landing after the target means the container's seek missed the key
+    // frame it was asked for; an earlier key frame is tried then.
+    for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {
+        FrameIndex::SeekPoint point;
+        if (!m_index.SeekPointFor(frame, backOff, point))
+            break;
+        if (!m_streams->SeekTo(point.seekTime))
+            continue;
+        m_next = point.frame;
+        if (DecodeUntil(frame))
+            return true;
+    }
+    return Reopen() && DecodeUntil(frame);
+}
+
+bool MovieDecoder::Reopen() {
+    m_next = 0;
+    m_held = -1;
+    if (m_streams->Open(m_path))
+        return true;
+    Close();
+    return false;
+}
+
+cv::Mat MovieDecoder::Convert() {
+    cv::Mat image = m_streams->FrameToBgr();
+    switch (m_rotation) {
+    case 90:
+        cv::rotate(image, image, cv::ROTATE_90_CLOCKWISE);
+        break;
+    case 180:
+        cv::rotate(image, image, cv::ROTATE_180);
+        break;
+    case 270:
+        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    default:
+        break;
+    }
+    return image;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "export/frame_index.h"
+
+#include <memory>
+#include <opencv2/core/mat.hpp>
+#include <string>
+
+class DecoderStreams;
+
+// Frame-exact reading of one movie with FFmpeg's libraries. Frame n is the
+// n-th frame that reading the file from its beginning delivers, however the
+// container stores time; every landing is checked against the file's index.
+class MovieDecoder {
+public:
+    MovieDecoder();
+    ~MovieDecoder();
+    MovieDecoder(const MovieDecoder&) = delete;
+    MovieDecoder& operator=(const MovieDecoder&) = delete;
+
+    // Closes whatever was open, indexes `path` and decodes its first frame.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+    int FrameCount() const;
+    // The next Read delivers frame `frame`. Nothing is decoded yet, so a
+    // target a short way ahead is reached by decoding forward.
+    void Seek(int frame);
+    // The frame due, in BGR and turned as a player shows it; empty past the
+    // end or when the frame cannot be decoded.
+    cv::Mat Read();
+
+private:
+    bool Reach(int frame);
+    bool DecodeUntil(int frame);
+    bool SeekTo(int frame);
+    bool Reopen();
+    cv::Mat Convert();
+
+    std::string m_path;
+    std::unique_ptr<DecoderStreams> m_streams;
+    FrameIndex m_index;
+    int m_rotation = 0; // clockwise, in degrees
+    int m_target = 0;   // what Read delivers
+    int m_next = 0;     // what decoding on delivers
+    int m_held = -1;    // the decoded frame at hand
+};
