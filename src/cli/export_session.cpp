@@ -1,0 +1,139 @@
+#include "cli/export_session.h"
+
+#include "cli/clear_prompt.h"
+#include "cli/interrupt.h"
+#include "cli/job_runner.h"
+#include "cli/movie_job.h"
+#include "cli/movie_plan.h"
+#include "outdir/confirm_clear_out_dir.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr auto kTickPeriod = std::chrono::milliseconds(200);
+
+// Old images are settled once per folder before any run, so that a folder
+// shared by several movies never loses what an earlier movie just wrote.
+class FolderSettler {
+public:
+    FolderSettler(const CliOptions& options, Console& console)
+        : m_options(options), m_console(console) {}
+
+    // Empty when the movie may write into `folder`; otherwise why not.
+    std::string Settle(const std::string& folder) {
+        std::error_code error;
+        std::string key = std::filesystem::weakly_canonical(folder, error).string();
+        if (error)
+            key = folder;
+        const auto known = m_refusals.find(key);
+        if (known != m_refusals.end())
+            return known->second;
+
+        bool refusedUnasked = false;
+        const bool go =
+            ConfirmClearOutDir(folder, ClearPrompt(m_options.clear, m_console.canAsk, m_console.in,
+                                                   m_console.questions, folder, refusedUnasked));
+        std::string refusal;
+        if (!go && Interrupted())
+            refusal = "not started";
+        else if (refusedUnasked)
+            refusal = "not run: " + folder +
+                      " holds images from an earlier export; pass --clear yes to delete them "
+                      "or --clear no to keep them";
+        else if (!go)
+            refusal = "not run, as answered";
+        m_refusals.emplace(key, refusal);
+        return refusal;
+    }
+
+private:
+    const CliOptions& m_options;
+    Console& m_console;
+    std::map<std::string, std::string> m_refusals;
+};
+
+void Report(ProgressDisplay& display, const MovieJob& job) {
+    switch (job.Result()) {
+    case JobResult::Done:
+        display.Say(job.Message(), false);
+        break;
+    case JobResult::Refused:
+    case JobResult::Failed:
+        display.Say("kivaro-export: " + job.Message(), true);
+        break;
+    case JobResult::Interrupted:
+    case JobResult::NotStarted:
+        display.Say(job.Message(), true);
+        break;
+    case JobResult::Ready:
+        display.Say(job.Path() + ": not started", true);
+        break;
+    }
+}
+
+} // namespace
+
+int RunExport(const CliOptions& options, Console& console) {
+    ProgressDisplay display(console.out, console.style, console.width);
+    std::vector<std::unique_ptr<MovieJob>> jobs;
+    std::vector<MovieJob*> ready;
+    FolderSettler settler(options, console);
+    int images = 0;
+
+    for (const std::string& movie : options.movies) {
+        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options));
+        if (Interrupted())
+            continue;
+        if (job.Prepare() && !options.oneFrame) {
+            const std::string refusal = settler.Settle(job.OutDir());
+            if (!refusal.empty())
+                job.Refuse(refusal);
+        }
+        if (job.Result() == JobResult::Ready) {
+            ready.push_back(&job);
+            images += job.PlannedImages();
+        } else {
+            Report(display, job);
+        }
+    }
+
+    std::atomic<bool> halt{Interrupted()};
+    display.SetTotals(static_cast<int>(ready.size()), images);
+    RunInParallel(
+        ready.size(), options.jobs,
+        [&](std::size_t index) {
+            ready[index]->Run(display);
+            Report(display, *ready[index]);
+        },
+        [&] {
+            if (Interrupted() && !halt.exchange(true)) {
+                for (MovieJob* job : ready)
+                    job->Stop();
+            }
+            display.Tick();
+        },
+        kTickPeriod, halt);
+    display.Close();
+
+    int exported = 0;
+    int written = 0;
+    bool failed = false;
+    for (const auto& job : jobs) {
+        if (job->Result() == JobResult::Ready && halt)
+            Report(display, *job);
+        exported += job->Result() == JobResult::Done ? 1 : 0;
+        written += job->ImagesWritten();
+        failed =
+            failed || job->Result() == JobResult::Refused || job->Result() == JobResult::Failed;
+    }
+    display.Say(std::to_string(exported) + " of " + std::to_string(jobs.size()) +
+                    " movies exported, " + Images(written) + " written",
+                false);
+    if (Interrupted())
+        return kExitInterrupted;
+    return failed ? kExitMovieFailed : kExitOk;
+}

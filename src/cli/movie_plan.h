@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The frames one movie's run covers.
+struct MoviePlan {
+    int start = 0;
+    int end = 0;         // the run stops before this frame
+    int images = 0;      // what a run to the end writes
+    std::string problem; // why nothing can be exported; empty when the plan holds
+};
+
+// "1 image", "2 images".
+std::string Images(int count);
+
+// --start and --end against a movie of `frameCount` frames: by default the
+// whole movie, and, as the window's end marker does, never past its end.
+MoviePlan PlanRange(std::optional<int> start, std::optional<int> end, int interval, int frameCount);
+
+// --one F against a movie of `frameCount` frames.
+MoviePlan PlanOneFrame(int frame, int frameCount);

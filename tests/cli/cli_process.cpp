@@ -1,0 +1,83 @@
+#include "cli_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd) {
+    // Files, not pipes, so that a chatty child never blocks on a full pipe.
+    const std::string outFile = (m_capture / "out").string();
+    const std::string errFile = (m_capture / "err").string();
+    std::vector<std::string> command{KIVARO_EXPORT_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+CliProcess::~CliProcess() {
+    if (!m_ended) {
+        kill(m_pid, SIGKILL);
+        Wait();
+    }
+}
+
+bool CliProcess::Running() {
+    if (!m_ended && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+        m_ended = true;
+    return !m_ended;
+}
+
+void CliProcess::Signal(int signal) {
+    if (Running())
+        kill(m_pid, signal);
+}
+
+CliRun CliProcess::Wait() {
+    while (!m_ended) {
+        if (waitpid(m_pid, &m_status, 0) == m_pid || errno != EINTR)
+            m_ended = true;
+    }
+    CliRun run;
+    run.exitCode = WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    run.out = ReadAll(m_capture / "out");
+    run.err = ReadAll(m_capture / "err");
+    return run;
+}
+
+CliRun RunCli(const std::vector<std::string>& args, const fs::path& cwd) {
+    return CliProcess(args, cwd).Wait();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "fixtures/temp_dir.h"
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct CliRun {
+    int exitCode = -1; // -1 when the program did not end by itself
+    std::string out;
+    std::string err;
+};
+
+// The built kivaro-export running with `args` in the folder `cwd`, standard
+// input from /dev/null. Waits for it when it goes.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+    ~CliProcess();
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    // Whether it has not ended yet.
+    bool Running();
+    void Signal(int signal);
+    CliRun Wait();
+
+private:
+    TempDir m_capture{"kivaro-cli-out"};
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+// Runs it to its end.
+CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);

@@ -1,0 +1,135 @@
+#include "e2e_support.h"
+
+#include "export/continuous_export.h"
+#include "export/image_naming.h"
+#include "export/single_export.h"
+#include "fixtures/frame_index.h"
+#include "fixtures/temp_dir.h"
+#include "outdir/confirm_clear_out_dir.h"
+#include "outdir/ensure_out_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SilentEvents : public ExportEvents {
+public:
+    void ShowFrame(const cv::Mat&) override {}
+    void ProgressText(const std::string&) override {}
+    void PositionChanged(int) override {}
+    void WriteFailed(const std::string& message) override { ADD_FAILURE() << message; }
+    void Finished() override {}
+};
+
+const Prompt kAnswerYes = [](const std::string&, PromptButtons) { return PromptAnswer::Yes; };
+
+// Opens the movie as the window's loading does; the range is the whole movie.
+int LoadAsTheWindow(MovieSource::Access& cap, const fs::path& movie) {
+    if (!cap.Open(movie.string()))
+        throw std::runtime_error("cannot open " + movie.string());
+    const int frameCount = cap.FrameCount();
+    cap.Read();
+    return frameCount;
+}
+
+} // namespace
+
+fs::path SharedMovie(const std::string& stem, const FixtureMovieOptions& options) {
+    static const TempDir folder("kivaro-cli-movies");
+    static std::mutex mutex;
+    static std::map<std::string, fs::path> written;
+    std::lock_guard lock(mutex);
+    const auto known = written.find(stem);
+    if (known != written.end())
+        return known->second;
+    return written[stem] = WriteFixtureMovieIn(folder.Path(), stem, options);
+}
+
+FixtureMovieOptions SmallMovie(int frames, FixtureCodec codec, int blackTopRows) {
+    FixtureMovieOptions options;
+    options.frameCount = frames;
+    options.width = 48;
+    options.height = 48;
+    options.codec = codec;
+    options.blackTopRows = blackTopRows;
+    return options;
+}
+
+void ExportAsTheWindow(const fs::path& movie, const fs::path& out, const std::string& ext,
+                       int start, int end, int interval, bool skip) {
+    MovieSource source;
+    FrameRange range;
+    {
+        MovieSource::Access cap = source.Acquire();
+        const int frameCount = LoadAsTheWindow(cap, movie);
+        range.SetRange(0, frameCount, frameCount);
+    }
+    range.m_nStart = start;
+    range.m_nEnd = end;
+
+    ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
+    ASSERT_TRUE(ConfirmClearOutDir(out.string(), kAnswerYes));
+    const ExportSettings settings{BaseName(movie.string()), out.string(), ext, interval};
+    const std::atomic<int> skipPlayback{skip ? 1 : 0};
+    std::atomic<bool> stopped{false};
+    SilentEvents events;
+    std::thread worker([&] {
+        ExportThreadProc(source, settings, ExportControls{range, skipPlayback, stopped}, events);
+    });
+    worker.join();
+}
+
+void ExportOneAsTheWindow(const fs::path& movie, const fs::path& out, const std::string& ext,
+                          int frame) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    LoadAsTheWindow(cap, movie);
+    ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
+    const SingleExportResult result =
+        ExportFrame(cap, frame, BaseName(movie.string()), out.string(), ext);
+    ASSERT_TRUE(result.ok) << result.message;
+}
+
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+}
+
+std::map<std::string, int> IndicesIn(const fs::path& folder) {
+    std::map<std::string, int> indices;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        indices[entry.path().filename().string()] =
+            entry.is_regular_file() ? ReadFrameIndexFromFile(entry.path()) : -1;
+    return indices;
+}
+
+std::map<std::string, int> ImagesOf(const std::string& stem, const std::vector<int>& frames,
+                                    const std::string& ext) {
+    std::map<std::string, int> images;
+    for (const int frame : frames)
+        images[ImageFileName(stem, frame, ext)] = frame;
+    return images;
+}
+
+std::vector<int> Frames(int first, int end, int step) {
+    std::vector<int> frames;
+    for (int frame = first; frame < end; frame += step)
+        frames.push_back(frame);
+    return frames;
+}

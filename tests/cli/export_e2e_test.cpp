@@ -1,0 +1,386 @@
+// kivaro-export as a program: the files it writes and what it says.
+#include "cli_process.h"
+#include "e2e_support.h"
+#include "export/movie_paths.h"
+#include "fixtures/temp_dir.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct SameCase {
+    const char* name;
+    FixtureCodec codec;
+    int blackTopRows;
+    int frames;
+    std::optional<int> start; // none: the window's range starts at 0
+    std::optional<int> end;   // none: up to the end of the movie
+    int interval;
+    bool skip;
+    const char* settingsExt; // the first line of settings.ini; none when empty
+};
+
+void PrintTo(const SameCase& same, std::ostream* out) {
+    *out << same.name;
+}
+
+class SameFilesAsTheWindow : public testing::TestWithParam<SameCase> {
+protected:
+    TempDir m_dir{"kivaro-cli-same"};
+};
+
+TEST_P(SameFilesAsTheWindow, ByteForByte) {
+    const SameCase& same = GetParam();
+    const fs::path movie =
+        SharedMovie(same.name, SmallMovie(same.frames, same.codec, same.blackTopRows));
+    const std::string stem = movie.stem().string();
+    const std::string ext = *same.settingsExt ? same.settingsExt : "jpg";
+    const int start = same.start.value_or(0);
+    const int end = same.end.value_or(same.frames);
+    ExportAsTheWindow(movie, m_dir / "window", ext, start, end, same.interval, same.skip);
+
+    const fs::path cwd = m_dir / "cwd";
+    fs::create_directory(cwd);
+    if (*same.settingsExt)
+        std::ofstream(cwd / "settings.ini") << same.settingsExt << "\n";
+    std::vector<std::string> args{movie.string(),
+                                  "--out",
+                                  (m_dir / "cli").string(),
+                                  "--interval",
+                                  std::to_string(same.interval),
+                                  "--mode",
+                                  same.skip ? "skip" : "playback"};
+    if (same.start)
+        args.insert(args.end(), {"--start", std::to_string(*same.start)});
+    if (same.end)
+        args.insert(args.end(), {"--end", std::to_string(*same.end)});
+    const CliRun run = RunCli(args, cwd);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::map<std::string, int> expected =
+        ImagesOf(stem, Frames(start, end, same.interval), ext);
+    EXPECT_EQ(IndicesIn(m_dir / "window"), expected);
+    EXPECT_EQ(IndicesIn(m_dir / "cli"), expected);
+    EXPECT_TRUE(FilesIn(m_dir / "cli") == FilesIn(m_dir / "window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SameFilesAsTheWindow,
+    testing::Values(
+        SameCase{"MjpgSkipMarked", FixtureCodec::Mjpg, 0, 40, 5, 37, 8, true, ""},
+        SameCase{"MjpgPlaybackMarked", FixtureCodec::Mjpg, 0, 40, 5, 37, 8, false, ""},
+        SameCase{"MjpgWholeMovieEveryFrame", FixtureCodec::Mjpg, 0, 12, {}, {}, 1, true, ""},
+        SameCase{"BorderedSkipPngFromSettings", FixtureCodec::Ffv1, 6, 30, {}, 25, 7, true, "png"},
+        SameCase{"BorderedPlayback", FixtureCodec::Ffv1, 6, 30, 3, {}, 9, false, ""},
+        SameCase{"H264SkipAcrossBFrames", FixtureCodec::H264, 0, 40, 1, 39, 6, true, ""}),
+    [](const testing::TestParamInfo<SameCase>& test) { return std::string(test.param.name); });
+
+class Cli : public testing::Test {
+protected:
+    CliRun Run(const std::vector<std::string>& args) { return RunCli(args, m_dir.Path()); }
+    fs::path Movie(const std::string& stem, int frames) {
+        return WriteFixtureMovieIn(m_dir.Path(), stem, SmallMovie(frames));
+    }
+    TempDir m_dir{"kivaro-cli"};
+};
+
+TEST_F(Cli, OneFrameIsTheSingleFrameButtonsImage) {
+    const fs::path movie = SharedMovie("one", SmallMovie(20, FixtureCodec::Ffv1, 6));
+    ExportOneAsTheWindow(movie, m_dir / "window", "jpg", 13);
+
+    const CliRun run = Run({movie.string(), "--one", "13", "--out", (m_dir / "cli").string()});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(IndicesIn(m_dir / "cli"), ImagesOf("one", {13}));
+    EXPECT_TRUE(FilesIn(m_dir / "cli") == FilesIn(m_dir / "window"));
+}
+
+TEST_F(Cli, SeveralMoviesTwoAtATimeEachIntoItsProposedFolder) {
+    const std::vector<std::pair<std::string, int>> movies{
+        {"first", 31}, {"second", 17}, {"third", 24}, {"fourth", 9}};
+    std::vector<std::string> args{"--jobs", "2", "--interval", "4"};
+    for (const auto& [stem, frames] : movies)
+        args.push_back(Movie(stem, frames).string());
+
+    const CliRun run = Run(args);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& [stem, frames] : movies) {
+        const fs::path folder = ProposeOutDir((m_dir / (stem + ".avi")).string());
+        EXPECT_EQ(IndicesIn(folder), ImagesOf(stem, Frames(0, frames, 4))) << stem;
+    }
+}
+
+TEST_F(Cli, SharedFolderIsClearedOnceBeforeAnyMovieWrites) {
+    const fs::path out = m_dir / "stills";
+    fs::create_directory(out);
+    std::ofstream(out / "old_000001.jpg") << "an image of an earlier export";
+    const fs::path first = Movie("first", 10);
+    const fs::path second = Movie("second", 10);
+
+    const CliRun run = Run({first.string(), second.string(), "--out", out.string(), "--clear",
+                            "yes", "--interval", "5"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, int> expected = ImagesOf("first", {0, 5});
+    expected.merge(ImagesOf("second", {0, 5}));
+    EXPECT_EQ(IndicesIn(out), expected);
+}
+
+struct ClearCase {
+    const char* name;
+    std::vector<std::string> clearArgs;
+    int exitCode;
+    bool oldKept;
+    bool exported;
+    const char* said;
+};
+
+void PrintTo(const ClearCase& clear, std::ostream* out) {
+    *out << clear.name;
+}
+
+class OldImages : public testing::TestWithParam<ClearCase> {
+protected:
+    TempDir m_dir{"kivaro-cli-old"};
+};
+
+TEST_P(OldImages, AreDeletedOnlyWhenToldWithoutATerminal) {
+    const ClearCase& clear = GetParam();
+    const fs::path movie = WriteFixtureMovieIn(m_dir.Path(), "clip", SmallMovie(10));
+    const fs::path out = m_dir / "clip_images";
+    fs::create_directories(out / "sub");
+    std::ofstream(out / "sub" / "clip_000003.png") << "kept unless told";
+
+    std::vector<std::string> args{movie.string(), "--interval", "3"};
+    args.insert(args.end(), clear.clearArgs.begin(), clear.clearArgs.end());
+    const CliRun run = RunCli(args, m_dir.Path());
+
+    EXPECT_EQ(run.exitCode, clear.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.err, clear.said)) << run.err;
+    EXPECT_EQ(fs::exists(out / "sub" / "clip_000003.png"), clear.oldKept);
+    std::map<std::string, int> expected =
+        clear.exported ? ImagesOf("clip", {0, 3, 6, 9}) : std::map<std::string, int>{};
+    expected["sub"] = -1;
+    EXPECT_EQ(IndicesIn(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OldImages,
+    testing::Values(ClearCase{"ByDefaultRefused", {}, 1, true, false, "--clear yes"},
+                    ClearCase{"AskRefused", {"--clear", "ask"}, 1, true, false, "--clear no"},
+                    ClearCase{"Yes", {"--clear", "yes"}, 0, false, true, "4 images written"},
+                    ClearCase{"No", {"--clear", "no"}, 0, true, true, "4 images written"}),
+    [](const testing::TestParamInfo<ClearCase>& test) { return std::string(test.param.name); });
+
+struct BadCase {
+    const char* name;
+    // "{good}" stands for a good movie, "{dir}" for the test's folder.
+    std::vector<std::string> args;
+    int exitCode;
+    const char* said;
+    bool goodExported; // the good movie's images are all written
+};
+
+void PrintTo(const BadCase& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
+class BadInput : public testing::TestWithParam<BadCase> {
+protected:
+    TempDir m_dir{"kivaro-cli-bad"};
+};
+
+TEST_P(BadInput, IsReportedAndLosesNothingElse) {
+    const BadCase& bad = GetParam();
+    const fs::path good = WriteFixtureMovieIn(m_dir.Path(), "good", SmallMovie(10));
+    std::ofstream(m_dir / "notes.txt") << "not a movie\n";
+    fs::create_directory(m_dir / "folder.mp4");
+    const auto before = FilesIn(m_dir.Path());
+
+    std::vector<std::string> args;
+    for (std::string arg : bad.args) {
+        if (arg == "{good}")
+            arg = good.string();
+        else if (arg.rfind("{dir}", 0) == 0)
+            arg = m_dir.Path().string() + arg.substr(5);
+        args.push_back(arg);
+    }
+    const CliRun run = RunCli(args, m_dir.Path());
+
+    EXPECT_EQ(run.exitCode, bad.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.err, bad.said)) << run.err;
+    EXPECT_TRUE(FilesIn(m_dir.Path()) == before) << "a file beside the movies changed";
+    const fs::path goodImages = m_dir / "good_images";
+    if (bad.goodExported)
+        EXPECT_EQ(IndicesIn(goodImages), ImagesOf("good", {0, 5}));
+    else
+        EXPECT_FALSE(fs::exists(goodImages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInput,
+    testing::Values(BadCase{"MissingMovie",
+                            {"{dir}/missing.mp4", "{good}", "--interval", "5"},
+                            1,
+                            "missing.mp4: no such file",
+                            true},
+                    BadCase{"FolderAsMovie",
+                            {"{good}", "{dir}/folder.mp4", "--interval", "5"},
+                            1,
+                            "folder.mp4: it is a folder, not a movie",
+                            true},
+                    BadCase{"NotAMovie",
+                            {"{dir}/notes.txt", "{good}", "--interval", "5"},
+                            1,
+                            "notes.txt: it cannot be opened as a movie",
+                            true},
+                    BadCase{"StartPastTheMovie",
+                            {"{good}", "--start", "10"},
+                            1,
+                            "--start 10 is not inside the movie (10 frames)",
+                            false},
+                    BadCase{"IntervalZero",
+                            {"{good}", "--interval", "0"},
+                            2,
+                            "--interval: must be a whole number from 1",
+                            false},
+                    BadCase{"StartAfterEnd",
+                            {"{good}", "--start", "8", "--end", "2"},
+                            2,
+                            "--start 8 is not before --end 2",
+                            false},
+                    BadCase{"OutUnderAFile",
+                            {"{good}", "--out", "{dir}/notes.txt/stills", "--interval", "5"},
+                            1,
+                            "notes.txt is not a folder",
+                            false},
+                    BadCase{"OutIsAFile",
+                            {"{good}", "--out", "{dir}/notes.txt", "--interval", "5"},
+                            1,
+                            "notes.txt: it is there but is not a folder",
+                            false},
+                    BadCase{"OutTwoLevelsDown",
+                            {"{good}", "--out", "{dir}/a/b", "--interval", "5"},
+                            1,
+                            "only the last level is created",
+                            false}),
+    [](const testing::TestParamInfo<BadCase>& test) { return std::string(test.param.name); });
+
+TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
+    const fs::path movie = Movie("clip", 20);
+    const fs::path other = Movie("other", 10);
+    const fs::path out = m_dir / "out";
+    // A folder where the third image has to go.
+    fs::create_directories(out / "clip_000010.jpg");
+
+    const CliRun run =
+        Run({movie.string(), other.string(), "--out", out.string(), "--interval", "5"});
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, movie.string() +
+                                      ": stopped after 2 of 4 images; frames 0 to 5 "
+                                      "are in " +
+                                      out.string() + "; an image could not be written"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, (out / "clip_000010.jpg").string())) << run.err;
+    std::map<std::string, int> expected = ImagesOf("clip", {0, 5});
+    expected.merge(ImagesOf("other", {0, 5}));
+    expected["clip_000010.jpg"] = -1;
+    EXPECT_EQ(IndicesIn(out), expected);
+}
+
+TEST_F(Cli, WithoutATerminalWritesPlainLines) {
+    const fs::path movie = Movie("clip", 20);
+
+    const CliRun run = Run({movie.string(), "--interval", "2"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << "terminal controls in a log";
+    EXPECT_TRUE(Contains(run.err, movie.string() + ": 10/10 images  100%")) << run.err;
+    EXPECT_TRUE(Contains(run.err, movie.string() + ": 10 images written to " +
+                                      ProposeOutDir(movie.string())))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "1 of 1 movies exported, 10 images written")) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(Cli, QuietSaysOnlyWhatWentWrong) {
+    const fs::path movie = Movie("clip", 20);
+    const fs::path other = Movie("other", 20);
+
+    const CliRun fine = Run({movie.string(), "--quiet"});
+    const CliRun failed = Run({other.string(), (m_dir / "gone.mp4").string(), "--quiet"});
+
+    EXPECT_EQ(fine.exitCode, 0);
+    EXPECT_EQ(fine.err, "");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, "kivaro-export: " + (m_dir / "gone.mp4").string() + ": no such file\n");
+}
+
+TEST_F(Cli, BadOptionsNameTheReasonAndTheHelp) {
+    const CliRun run = Run({"--jobs", "0", "clip.mp4"});
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "kivaro-export: --jobs: must be a whole number from 1 to 2147483647, not "
+                       "'0'\nRun 'kivaro-export --help' to see the options.\n");
+}
+
+TEST_F(Cli, VersionIsTheProjects) {
+    const CliRun run = Run({"--version"});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string(KIVARO_VERSION) + "\n");
+}
+
+} // namespace
+
+namespace {
+
+std::size_t EntriesIn(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
+TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
+    constexpr int kFrames = 3000;
+    const fs::path movie = WriteFixtureMovieIn(m_dir.Path(), "long", SmallMovie(kFrames));
+    const fs::path later = Movie("later", 10);
+    const fs::path out = m_dir / "out";
+    CliProcess cli({movie.string(), later.string(), "--out", out.string(), "--interval", "1",
+                    "--mode", "playback"},
+                   m_dir.Path());
+
+    // Under way once two images are there; no clock decides anything.
+    while (cli.Running() && EntriesIn(out) < 2)
+        std::this_thread::yield();
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Wait();
+    if (run.exitCode == 0 && EntriesIn(out) == kFrames + 10)
+        GTEST_SKIP() << "the export ended before the signal came";
+
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    const std::map<std::string, int> images = IndicesIn(out);
+    const int written = static_cast<int>(images.size());
+    EXPECT_LT(written, kFrames);
+    EXPECT_EQ(images, ImagesOf("long", Frames(0, written, 1)));
+    EXPECT_TRUE(Contains(run.err, movie.string() + ": interrupted after " +
+                                      std::to_string(written) + " of 3000 images"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, later.string() + ": not started")) << run.err;
+}
+
+} // namespace
