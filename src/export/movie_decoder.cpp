@@ -1,6 +1,7 @@
 #include "export/movie_decoder.h"
 
 #include "export/decoder_streams.h"
+#include "export/packet_cache.h"
 
 #include <cstdint>
 #include <limits>
@@ -22,12 +23,18 @@ MovieDecoder::~MovieDecoder() = default;
 bool MovieDecoder::Open(const std::string& path) {
     Close();
     auto streams = std::make_unique<DecoderStreams>();
-    std::vector<PacketInfo> packets;
-    if (!streams->Open(path) || !streams->ScanPackets(packets) || !streams->Open(path))
+    if (!streams->Open(path))
         return false;
+    std::optional<std::vector<PacketInfo>> packets = CachedPackets(path);
+    if (!packets) {
+        packets.emplace();
+        if (!streams->ScanPackets(*packets) || !streams->Open(path))
+            return false;
+        CachePackets(path, *packets);
+    }
     m_streams = std::move(streams);
     m_path = path;
-    m_index = FrameIndex(packets);
+    m_index = FrameIndex(*packets);
     m_rotation = m_streams->RotationDegrees();
     if (!m_streams->DecodeNext(std::numeric_limits<std::int64_t>::min())) {
         Close();

@@ -58,6 +58,27 @@ TEST_F(MovieSourceTest, FailedOpenLeavesItClosed) {
     EXPECT_EQ(cap.FrameCount(), 0);
 }
 
+TEST_F(MovieSourceTest, ReopeningARewrittenFileSeesItsNewFrames) {
+    FixtureMovieOptions options;
+    options.frameCount = 24;
+    const std::filesystem::path movie = WriteFixtureMovieIn(s_dir->Path(), "rewritten", options);
+    MovieSource source;
+    {
+        MovieSource::Access cap = source.Acquire();
+        ASSERT_TRUE(cap.Open(movie.string()));
+        ASSERT_EQ(cap.FrameCount(), 24);
+    }
+
+    options.frameCount = 10;
+    WriteFixtureMovieIn(s_dir->Path(), "rewritten", options);
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(movie.string()));
+    EXPECT_EQ(cap.FrameCount(), 10);
+    cap.Seek(9);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 9);
+    EXPECT_TRUE(cap.Read().empty());
+}
+
 TEST_F(MovieSourceTest, TryFailsWhileAnotherThreadHoldsIt) {
     MovieSource source;
     std::promise<void> held;
