@@ -1,52 +1,99 @@
 // Times one continuous export of a whole movie through the worker the window
-// runs, with no display: kivaro_bench MOVIE OUTDIR INTERVAL skip|playback
+// runs, without a display. --view shows the run in the window's picture
+// control, painted off screen, to weigh what showing costs; --seek forces one
+// way of reaching frames, to weigh the choice against each way on its own.
 
+#include "controls/cv_wrapper.h"
 #include "export/continuous_export.h"
 #include "export/frame_range.h"
 #include "export/movie_source.h"
+#include "export/view_pacer.h"
 
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QMetaObject>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
-// Counts what a window would be handed; showing costs nothing here.
-class CountingEvents : public ExportEvents {
+// Shows frames as the window does during a run, or takes none without --view.
+class BenchEvents : public ExportEvents {
 public:
-    void ShowFrame(const cv::Mat&) override { ++shown; }
+    explicit BenchEvents(CvWrapper* view) : m_view(view) {}
+
+    bool WantsFrame() override { return m_view && m_pacer.Due(ViewPacer::Clock::now()); }
+    void ShowFrame(const cv::Mat& frame) override {
+        ++shown;
+        if (!m_view)
+            return;
+        m_pacer.Shown(ViewPacer::Clock::now());
+        m_view->ShowFrame(&frame);
+    }
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
     void WriteFailed(const std::string& message) override {
         std::fprintf(stderr, "%s\n", message.c_str());
         failed = true;
     }
-    void Finished() override {}
+    void Finished() override {
+        if (m_view)
+            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    }
 
-    long shown = 0;
-    bool failed = false;
+    std::atomic<long> shown = 0;
+    std::atomic<bool> failed = false;
+
+private:
+    CvWrapper* m_view;
+    ViewPacer m_pacer;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s MOVIE OUTDIR INTERVAL skip|playback\n", argv[0]);
-        return 2;
-    }
-    const std::string mode = argv[4];
-    const auto begin = std::chrono::steady_clock::now();
+    std::string movie;
+    std::string outDir;
+    int interval = 1;
+    std::string mode;
+    SeekPolicy policy = SeekPolicy::kCheaper;
+    bool withView = false;
 
+    CLI::App cli{"Times one continuous export of a whole movie."};
+    cli.add_option("movie", movie)->required();
+    cli.add_option("outdir", outDir)->required();
+    cli.add_option("interval", interval)->required();
+    cli.add_option("mode", mode)->required()->check(CLI::IsMember({"skip", "playback"}));
+    const std::map<std::string, SeekPolicy> policies{{"cheaper", SeekPolicy::kCheaper},
+                                                     {"always", SeekPolicy::kAlways},
+                                                     {"never", SeekPolicy::kNever}};
+    cli.add_option("--seek", policy, "how frames ahead are reached")
+        ->transform(CLI::CheckedTransformer(policies));
+    cli.add_flag("--view", withView, "show the run in an off-screen picture control");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CvWrapper view;
+    view.resize(720, 540);
+    if (withView)
+        view.show();
+
+    const auto begin = std::chrono::steady_clock::now();
     MovieSource source;
     FrameRange range;
     {
         MovieSource::Access cap = source.Acquire();
-        if (!cap.Open(argv[1])) {
-            std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        if (!cap.Open(movie)) {
+            std::fprintf(stderr, "cannot open %s\n", movie.c_str());
             return 1;
         }
+        cap.SetSeekPolicy(policy);
         range.m_nFrameCount = cap.FrameCount();
         range.m_nEnd = cap.FrameCount();
     }
@@ -54,19 +101,24 @@ int main(int argc, char** argv) {
 
     ExportSettings settings;
     settings.baseName = "bench";
-    settings.outDir = argv[2];
+    settings.outDir = outDir;
     settings.imageExt = "jpg";
-    settings.interval = std::atoi(argv[3]);
+    settings.interval = interval;
     const std::atomic<int> skipPlayback{mode == "skip" ? 1 : 0};
     std::atomic<bool> stopped{false};
-    CountingEvents events;
-    ExportThreadProc(source, settings, ExportControls{range, skipPlayback, stopped}, events);
+    BenchEvents events(withView ? &view : nullptr);
+    std::thread worker([&] {
+        ExportThreadProc(source, settings, ExportControls{range, skipPlayback, stopped}, events);
+    });
+    if (withView)
+        app.exec();
+    worker.join();
     const auto end = std::chrono::steady_clock::now();
 
     const auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();
     };
     std::printf("frames %d shown %ld open %.2f s export %.2f s\n", range.m_nFrameCount.load(),
-                events.shown, seconds(begin, opened), seconds(opened, end));
+                events.shown.load(), seconds(begin, opened), seconds(opened, end));
     return events.failed ? 1 : 0;
 }

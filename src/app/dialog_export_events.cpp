@@ -2,25 +2,15 @@
 
 #include "app/kivaro_dlg.h"
 
-namespace {
-
-// About 25 frames a second, as much as the eye follows during a run.
-constexpr auto kShowEvery = std::chrono::milliseconds(40);
-
-} // namespace
-
 DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId)
     : m_dlg(dlg), m_runId(runId) {}
 
+bool DialogExportEvents::WantsFrame() {
+    return m_pacer.Due(ViewPacer::Clock::now());
+}
+
 void DialogExportEvents::ShowFrame(const cv::Mat& frame) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastShown < kShowEvery) {
-        // The worker never writes into these pixels again, so no copy is needed.
-        m_passedBy = frame;
-        return;
-    }
-    m_lastShown = now;
-    m_passedBy.release();
+    m_pacer.Shown(ViewPacer::Clock::now());
     m_dlg.m_view.ShowFrame(&frame);
 }
 
@@ -42,10 +32,6 @@ void DialogExportEvents::WriteFailed(const std::string& message) {
 }
 
 void DialogExportEvents::Finished() {
-    if (!m_passedBy.empty()) {
-        m_dlg.m_view.ShowFrame(&m_passedBy);
-        m_passedBy.release();
-    }
     QMetaObject::invokeMethod(
         &m_dlg, [dlg = &m_dlg, runId = m_runId] { dlg->OnRunFinished(runId); },
         Qt::QueuedConnection);

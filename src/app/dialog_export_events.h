@@ -1,10 +1,9 @@
 #pragma once
 
 #include "export/continuous_export.h"
+#include "export/view_pacer.h"
 
-#include <chrono>
 #include <cstdint>
-#include <opencv2/core/mat.hpp>
 
 class CKivaroDlg;
 
@@ -15,6 +14,7 @@ class DialogExportEvents : public ExportEvents {
 public:
     DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId);
 
+    bool WantsFrame() override;
     void ShowFrame(const cv::Mat& frame) override;
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
@@ -24,8 +24,5 @@ public:
 private:
     CKivaroDlg& m_dlg;
     std::uint64_t m_runId;
-    // Worker-thread state: frames come faster than a screen shows them, and
-    // each one handed over is copied, so most are passed by.
-    std::chrono::steady_clock::time_point m_lastShown{};
-    cv::Mat m_passedBy; // the newest frame not shown, so that the run ends on it
+    ViewPacer m_pacer; // worker-thread state
 };

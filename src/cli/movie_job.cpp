@@ -35,6 +35,7 @@ public:
     CountingEvents(ProgressDisplay& display, MovieProgress& progress)
         : m_display(display), m_progress(progress) {}
 
+    bool WantsFrame() override { return false; }
     void ShowFrame(const cv::Mat&) override {}
     void ProgressText(const std::string& text) override {
         // Sent before each image is written, and empty at the end.

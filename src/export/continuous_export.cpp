@@ -96,13 +96,32 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         failed = ReportedLateFailure(encoder, events);
         if (failed)
             break;
-        cv::Mat image = cap.Read();
-        if (image.empty() || controls.stopped.load())
+        const bool mayWrite = frame == range.m_nStart.load() || frame >= lastWritten + interval;
+        const Frame after = NextFrame(frame, interval, controls.skipPlayback.load() != 0);
+        // The view ends on the run's last frame, however few it took before.
+        const bool show = events.WantsFrame() || static_cast<double>(after) >= endBound;
+        cv::Mat image;
+        bool read = false;
+        if (show || mayWrite) {
+            image = cap.Read();
+            read = !image.empty();
+        } else {
+            read = cap.Grab();
+        }
+        if (!read || controls.stopped.load())
             break;
-        events.ShowFrame(image);
+        if (show)
+            events.ShowFrame(image);
 
         const Frame start = range.m_nStart.load();
         if (frame == start || frame >= lastWritten + interval) {
+            // The start marker moved onto a frame passed by: the decoder still holds it.
+            if (image.empty()) {
+                cap.Seek(ClampToInt(frame));
+                image = cap.Read();
+                if (image.empty())
+                    break;
+            }
             ++imageCount;
             const double percent = static_cast<double>(frame - start) /
                                    (endBound - static_cast<double>(start)) * 100.0;

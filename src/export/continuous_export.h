@@ -12,8 +12,12 @@
 class ExportEvents {
 public:
     virtual ~ExportEvents() = default;
-    // Every frame the run reads and processes, before any crop. The worker
-    // never writes into these pixels afterwards, so a shallow copy may be kept.
+    // Asked before each frame is read: whether it would be shown. A frame
+    // nobody looks at and the run does not write is never converted.
+    virtual bool WantsFrame() = 0;
+    // Each frame wanted, and the last frame of a run that reaches its end,
+    // before any crop. The worker never writes into these pixels afterwards,
+    // so a shallow copy may be kept.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
     // "%d 枚 (%.0lf%%)" per image, before it is written; "" at the end.
     virtual void ProgressText(const std::string& text) = 0;

@@ -77,18 +77,35 @@ cv::Mat MovieDecoder::Read() {
     return Convert();
 }
 
+bool MovieDecoder::Grab() {
+    if (!IsOpen() || !Reach(m_target))
+        return false;
+    ++m_target;
+    return true;
+}
+
 bool MovieDecoder::Reach(int frame) {
     if (frame < 0 || frame >= m_index.Count())
         return false;
     if (frame == m_held)
         return true;
-    FrameIndex::SeekPoint point;
-    const bool behind = frame < m_next;
-    const bool seekPays = m_index.SeekPointFor(frame, 0, point) && point.frame > m_next &&
-                          frame - point.frame + kSeekCostInFrames < frame - m_next;
-    if (behind || seekPays)
+    if (frame < m_next || SeekPays(frame))
         return SeekTo(frame);
     return DecodeUntil(frame);
+}
+
+bool MovieDecoder::SeekPays(int frame) const {
+    switch (m_policy) {
+    case SeekPolicy::kAlways:
+        return frame != m_next;
+    case SeekPolicy::kNever:
+        return false;
+    case SeekPolicy::kCheaper:
+        break;
+    }
+    FrameIndex::SeekPoint point;
+    return m_index.SeekPointFor(frame, 0, point) && point.frame > m_next &&
+           frame - point.frame + kSeekCostInFrames < frame - m_next;
 }
 
 bool MovieDecoder::DecodeUntil(int frame) {

@@ -8,6 +8,14 @@
 
 class DecoderStreams;
 
+// How a frame ahead of the decoder is reached. Only the benchmark and the
+// tests ask for a pure way, to weigh and check each on its own.
+enum class SeekPolicy {
+    kCheaper, // seek when decoding on from the key frame costs fewer frames
+    kAlways,  // seek for every frame but the very next
+    kNever,   // decode on; only a frame behind is sought
+};
+
 // Frame-exact reading of one movie with FFmpeg's libraries. Frame n is the
 // n-th frame that reading the file from its beginning delivers, however the
 // container stores time; every landing is checked against the file's index.
@@ -29,9 +37,14 @@ public:
     // The frame due, in BGR and turned as a player shows it; empty past the
     // end or when the frame cannot be decoded.
     cv::Mat Read();
+    // Decodes the frame due without converting it, for a frame nobody looks
+    // at; false when Read would have delivered nothing.
+    bool Grab();
+    void SetSeekPolicy(SeekPolicy policy) { m_policy = policy; }
 
 private:
     bool Reach(int frame);
+    bool SeekPays(int frame) const;
     bool DecodeUntil(int frame);
     bool SeekTo(int frame);
     bool Reopen();
@@ -40,6 +53,7 @@ private:
     std::string m_path;
     std::unique_ptr<DecoderStreams> m_streams;
     FrameIndex m_index;
+    SeekPolicy m_policy = SeekPolicy::kCheaper;
     int m_rotation = 0; // clockwise, in degrees
     int m_target = 0;   // what Read delivers
     int m_next = 0;     // what decoding on delivers

@@ -34,6 +34,14 @@ cv::Mat MovieSource::Access::Read() {
     return m_source->m_decoder.Read();
 }
 
+bool MovieSource::Access::Grab() {
+    return m_source->m_decoder.Grab();
+}
+
+void MovieSource::Access::SetSeekPolicy(SeekPolicy policy) {
+    m_source->m_decoder.SetSeekPolicy(policy);
+}
+
 const std::string& MovieSource::Access::Path() const {
     return m_source->m_path;
 }

@@ -25,6 +25,10 @@ public:
         void Seek(int frame);
         // The next frame, or an empty matrix when there is none.
         cv::Mat Read();
+        // Moves past the next frame without converting it; false when Read
+        // would have delivered nothing.
+        bool Grab();
+        void SetSeekPolicy(SeekPolicy policy);
         // The path of the open movie; empty when none is open.
         const std::string& Path() const;
 

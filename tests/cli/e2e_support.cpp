@@ -20,6 +20,7 @@ namespace {
 
 class SilentEvents : public ExportEvents {
 public:
+    bool WantsFrame() override { return false; }
     void ShowFrame(const cv::Mat&) override {}
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}

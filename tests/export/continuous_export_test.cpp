@@ -459,6 +459,75 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // ---------------------------------------------------------------------------
+// A view that takes only some frames: the others are decoded but never
+// converted, which must change nothing the run writes.
+
+struct SparseView {
+    const char* name;
+    Mode mode;
+    int everyNthCall; // 0: the view wants no frame at all
+    std::vector<int> shown;
+};
+
+void PrintTo(const SparseView& param, std::ostream* out) {
+    *out << param.name;
+}
+
+std::vector<int> EveryNth(int first, int last, int step) {
+    std::vector<int> frames;
+    for (int frame = first; frame < last; frame += step)
+        frames.push_back(frame);
+    return frames;
+}
+
+class ExportSparseView : public testing::TestWithParam<SparseView> {};
+
+TEST_P(ExportSparseView, WritesTheSameImagesAndShowsTheLastFrame) {
+    const SparseView& param = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = SkipFlag(param.mode);
+    int calls = 0;
+    rig.events.wants = [&] { return param.everyNthCall > 0 && calls++ % param.everyNthCall == 0; };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120, 180, 240}));
+    EXPECT_EQ(log.shown, param.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportSparseView,
+    testing::Values(SparseView{"NonePlayback", Mode::Playback, 0, {299}},
+                    SparseView{"NoneSkip", Mode::Skip, 0, {240}},
+                    SparseView{"EverySeventhPlayback", Mode::Playback, 7,
+                               Joined(EveryNth(0, 300, 7), {299})},
+                    SparseView{"EverySecondSkip", Mode::Skip, 2, {0, 120, 240}}),
+    [](const testing::TestParamInfo<SparseView>& test) { return std::string(test.param.name); });
+
+TEST(ExportSparseView, WritesAFramePassedByWhenTheStartMarkerMovesOntoIt) {
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 300);
+    rig.skipPlayback = 0;
+    int frame = 0;
+    rig.events.wants = [&] {
+        // Asked after the worker has seen that frame 75 is not due.
+        if (frame++ == 75)
+            rig.range.m_nStart = 75;
+        return false;
+    };
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 75, 135, 195, 255}));
+    EXPECT_EQ(log.shown, std::vector<int>{299});
+}
+
+// ---------------------------------------------------------------------------
 
 class ExportBorder : public testing::TestWithParam<Mode> {};
 

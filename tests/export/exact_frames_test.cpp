@@ -90,14 +90,19 @@ TEST_P(ExactFrames, CountsWhatReadingFromTheStartDeliversUpright) {
     EXPECT_TRUE(cap.Read().empty());
 }
 
-TEST_P(ExactFrames, EverySeekLandsOnItsFrame) {
-    MovieSource source;
-    MovieSource::Access cap = source.Acquire();
-    ASSERT_TRUE(cap.Open(Movie().string()));
-    // Forward, backward, short hops and long ones, neighbours of key frames.
-    for (const int frame : {0, 1, kFrames - 1, 30, 13, 14, 45, 2, 11, 12, 58, 31, 0, 16, 15}) {
-        cap.Seek(frame);
-        EXPECT_EQ(ReadFrameIndex(cap.Read()), frame) << "seek to " << frame;
+TEST_P(ExactFrames, EverySeekLandsOnItsFrameWhicheverWayItGoes) {
+    for (const SeekPolicy policy :
+         {SeekPolicy::kCheaper, SeekPolicy::kAlways, SeekPolicy::kNever}) {
+        SCOPED_TRACE(testing::Message() << "seek policy " << static_cast<int>(policy));
+        MovieSource source;
+        MovieSource::Access cap = source.Acquire();
+        ASSERT_TRUE(cap.Open(Movie().string()));
+        cap.SetSeekPolicy(policy);
+        // Forward, backward, short hops and long ones, neighbours of key frames.
+        for (const int frame : {0, 1, kFrames - 1, 30, 13, 14, 45, 2, 11, 12, 58, 31, 0, 16, 15}) {
+            cap.Seek(frame);
+            EXPECT_EQ(ReadFrameIndex(cap.Read()), frame) << "seek to " << frame;
+        }
     }
 }
 
@@ -121,12 +126,17 @@ TEST_P(ExactFrames, RunsInBothModesWriteTheirFrames) {
     for (int frame = kStart; frame < kFrames; frame += kInterval)
         expected.push_back(frame);
     for (const int skip : {1, 0}) {
-        ExportRig rig(Movie());
-        rig.settings.interval = kInterval;
-        rig.skipPlayback = skip;
-        rig.SetRange(kStart, kFrames);
-        rig.Run();
-        EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(expected)) << "skip flag " << skip;
+        // A view that takes no frame leaves the frames between images unconverted.
+        for (const bool viewWants : {true, false}) {
+            ExportRig rig(Movie());
+            rig.settings.interval = kInterval;
+            rig.skipPlayback = skip;
+            rig.events.wants = [viewWants] { return viewWants; };
+            rig.SetRange(kStart, kFrames);
+            rig.Run();
+            EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(expected))
+                << "skip flag " << skip << ", view wants frames " << viewWants;
+        }
     }
 }
 

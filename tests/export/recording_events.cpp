@@ -18,6 +18,10 @@ void RecordingEvents::NoteCall() {
         ++m_log.callsAfterFinished;
 }
 
+bool RecordingEvents::WantsFrame() {
+    return !wants || wants();
+}
+
 void RecordingEvents::ShowFrame(const cv::Mat& frame) {
     const int index = ReadFrameIndex(frame);
     {

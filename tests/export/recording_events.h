@@ -33,10 +33,12 @@ class RecordingEvents : public ExportEvents {
 public:
     RecordingEvents(const FrameRange& range, std::atomic<bool>& stopped);
 
+    std::function<bool()> wants;                       // asked for each frame; unset wants them all
     std::function<void(int index)> onShow;             // index the frame carries
     std::function<void(std::size_t textCount)> onText; // texts received so far
     std::function<void()> onFinished;
 
+    bool WantsFrame() override;
     void ShowFrame(const cv::Mat& frame) override;
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
