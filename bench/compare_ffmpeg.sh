@@ -1,6 +1,9 @@
 #!/bin/sh
 # Times Kivaro's continuous export against ffmpeg's extraction of the same
 # frames to JPEG, alternating the two, and prints the ratio and peak memory.
+# The first table also times each run with the picture control showing it (off
+# screen) and gives what showing costs; the second weighs skip mode's choice
+# between seeking and decoding on against each way forced on its own.
 #
 #   bench/compare_ffmpeg.sh [--seconds S] [--limit S] [--build DIR | --binary FILE]
 #                           [--work DIR]
@@ -64,15 +67,21 @@ timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
 count_out() { find "$out" -name '*.jpg' | wc -l; }
 
+kivaro() { # interval mode [bench options]: "seconds peak-kB images"
+    fresh_out
+    set -- $(timed timeout "$limit" "$bench" "$clip" "$out" "$@")
+    echo "$1 $2 $(count_out)"
+}
+
 echo "clip: $clip ($seconds s), $(nproc) cores"
-printf '%-8s %-9s %9s %9s %7s %10s %10s %7s\n' \
-    interval mode kivaro_s ffmpeg_s ratio kivaro_MB ffmpeg_MB images
+printf '%-8s %-9s %9s %9s %7s %9s %7s %10s %10s %7s\n' \
+    interval mode kivaro_s ffmpeg_s ratio viewed_s view_% kivaro_MB ffmpeg_MB images
 for interval in 1 10 60 300 1800; do
     for mode in skip playback; do
-        fresh_out
-        set -- $(timed timeout "$limit" "$bench" "$clip" "$out" "$interval" "$mode")
-        k_s=$1 k_kb=$2
-        k_images=$(count_out)
+        set -- $(kivaro "$interval" "$mode")
+        k_s=$1 k_kb=$2 k_images=$3
+        set -- $(kivaro "$interval" "$mode" --view)
+        v_s=$1
 
         fresh_out
         set -- $(timed ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
@@ -84,8 +93,25 @@ for interval in 1 10 60 300 1800; do
         [ "$k_images" = "$f_images" ] || images="$k_images/$f_images!"
         ratio=$(awk "BEGIN { printf \"%.2f\", ${k_s#>} / $f_s }")
         [ "${k_s#>}" = "$k_s" ] || ratio=">$ratio"
-        printf '%-8s %-9s %9s %9s %7s %10d %10d %7s\n' "$interval" "$mode" "$k_s" "$f_s" \
-            "$ratio" $((k_kb / 1024)) $((f_kb / 1024)) "$images"
+        view=$(awk "BEGIN { printf \"%+.0f\", (${v_s#>} / ${k_s#>} - 1) * 100 }")
+        printf '%-8s %-9s %9s %9s %7s %9s %7s %10d %10d %7s\n' "$interval" "$mode" "$k_s" \
+            "$f_s" "$ratio" "$v_s" "$view" $((k_kb / 1024)) $((f_kb / 1024)) "$images"
     done
+done
+
+echo
+echo "skip mode: the choice against seeking every time and against decoding on"
+printf '%-8s %9s %9s %9s %7s\n' interval chosen_s seek_s decode_s ratio
+for interval in 1 10 60 300 1800; do
+    chosen=$(kivaro "$interval" skip | cut -d' ' -f1)
+    seek=$(kivaro "$interval" skip --seek always | cut -d' ' -f1)
+    decode=$(kivaro "$interval" skip --seek never | cut -d' ' -f1)
+    # A run stopped at the limit is no candidate for the better way.
+    ratio=$(awk -v c="$chosen" -v s="$seek" -v d="$decode" 'BEGIN {
+        best = ""
+        if (s !~ /^>/) best = s
+        if (d !~ /^>/ && (best == "" || d < best)) best = d
+        if (best == "" || c ~ /^>/) print "-"; else printf "%.2f", c / best }')
+    printf '%-8s %9s %9s %9s %7s\n' "$interval" "$chosen" "$seek" "$decode" "$ratio"
 done
 rm -rf "$out"

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,7 +33,7 @@ public:
         if (!m_view)
             return;
         m_pacer.Shown(ViewPacer::Clock::now());
-        m_view->ShowFrame(&frame);
+        m_view->ShowSharedFrame(frame);
     }
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
@@ -76,13 +77,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--view", withView, "show the run in an off-screen picture control");
     CLI11_PARSE(cli, argc, argv);
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CvWrapper view;
-    view.resize(720, 540);
-    if (withView)
-        view.show();
+    // Qt is not even loaded without the view, so that it weighs nothing then.
+    std::optional<QApplication> app;
+    std::optional<CvWrapper> view;
+    if (withView) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app.emplace(argc, argv);
+        view.emplace();
+        view->resize(720, 540); // about the window's own picture area
+        view->show();
+    }
 
     const auto begin = std::chrono::steady_clock::now();
     MovieSource source;
@@ -106,12 +111,12 @@ int main(int argc, char** argv) {
     settings.interval = interval;
     const std::atomic<int> skipPlayback{mode == "skip" ? 1 : 0};
     std::atomic<bool> stopped{false};
-    BenchEvents events(withView ? &view : nullptr);
+    BenchEvents events(view ? &*view : nullptr);
     std::thread worker([&] {
         ExportThreadProc(source, settings, ExportControls{range, skipPlayback, stopped}, events);
     });
-    if (withView)
-        app.exec();
+    if (app)
+        app->exec();
     worker.join();
     const auto end = std::chrono::steady_clock::now();
 

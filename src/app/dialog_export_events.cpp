@@ -11,7 +11,7 @@ bool DialogExportEvents::WantsFrame() {
 
 void DialogExportEvents::ShowFrame(const cv::Mat& frame) {
     m_pacer.Shown(ViewPacer::Clock::now());
-    m_dlg.m_view.ShowFrame(&frame);
+    m_dlg.m_view.ShowSharedFrame(frame);
 }
 
 void DialogExportEvents::ProgressText(const std::string& text) {

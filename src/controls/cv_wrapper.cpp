@@ -30,10 +30,17 @@ CvWrapper::CvWrapper(QWidget* parent) : QFrame(parent) {
 }
 
 void CvWrapper::ShowFrame(const cv::Mat* frame) {
-    if (frame != nullptr) {
-        cv::Mat copy = frame->clone();
+    if (frame == nullptr) {
+        RequestRepaint();
+        return;
+    }
+    ShowSharedFrame(frame->clone());
+}
+
+void CvWrapper::ShowSharedFrame(cv::Mat frame) {
+    {
         std::lock_guard lock(m_frameMutex);
-        m_frame = std::move(copy);
+        m_frame = std::move(frame);
     }
     RequestRepaint();
 }

@@ -16,6 +16,9 @@ public:
     // redraws. Safe from any thread: the paint happens on the UI thread, and
     // frames that arrive faster than the screen repaints are dropped.
     void ShowFrame(const cv::Mat* frame);
+    // The same for a frame whose pixels nobody writes into again: it is kept
+    // as it is, which spares a run copying every frame it shows.
+    void ShowSharedFrame(cv::Mat frame);
 
     // Draws a frame into `rect` (origin 0, 0); nothing for a null or empty frame.
     static void DrawFrame(QPainter& dc, const QRect& rect, const cv::Mat* frame);

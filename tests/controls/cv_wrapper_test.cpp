@@ -107,6 +107,10 @@ void CvWrapperTest::keepsItsOwnCopy() {
     view.ShowFrame(&frame);
     frame.setTo(cv::Scalar::all(0));
     QCOMPARE(cv::norm(view.Frame(), original, cv::NORM_INF), 0.0);
+
+    // A run's frames are never written into again, so they are kept uncopied.
+    view.ShowSharedFrame(frame);
+    QCOMPARE(view.Frame().data, frame.data);
 }
 
 void CvWrapperTest::showsHintWithoutFrame() {
@@ -138,7 +142,10 @@ void CvWrapperTest::takesFramesFromAnotherThread() {
     std::thread worker([&view] {
         for (int i = 0; i < 200; ++i) {
             const cv::Mat frame(40, 64, CV_8UC3, cv::Scalar::all(i));
-            view.ShowFrame(&frame);
+            if (i % 2 == 0)
+                view.ShowFrame(&frame);
+            else
+                view.ShowSharedFrame(frame);
         }
     });
     worker.join();
