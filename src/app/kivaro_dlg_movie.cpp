@@ -1,5 +1,6 @@
 // Opening a movie: by the file picker, the path field, or a drop.
 #include "app/kivaro_dlg.h"
+#include "app/movie_opening.h"
 #include "export/movie_paths.h"
 #include "export/movie_source.h"
 
@@ -8,11 +9,10 @@
 bool CKivaroDlg::LoadMovie() {
     StopWorker();
     m_strPrevPath = m_strMoviePath;
-    MovieSource::Access cap = g_cap.Acquire();
-    cap.Release();
     m_strLoadedPath.clear();
-    if (!cap.Open(m_strMoviePath))
+    if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath))
         return false;
+    MovieSource::Access cap = g_cap.Acquire();
     m_strLoadedPath = m_strMoviePath;
 
     const int frameCount = cap.FrameCount();
@@ -66,8 +66,7 @@ void CKivaroDlg::OnDropFiles(const QList<QUrl>& urls) {
 
     // Probe first, so that a file that cannot be opened changes nothing.
     MovieSource probe;
-    MovieSource::Access probed = probe.Acquire();
-    if (!probed.Open(path))
+    if (!OpenMovieWithProgress(this, probe, path))
         return;
     m_strMoviePath = path;
     UpdateData(false);

@@ -63,8 +63,18 @@ bool DecoderStreams::Open(const std::string& path) {
     return true;
 }
 
-bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets) {
+bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {
+    const std::int64_t fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
     while (av_read_frame(m_format, m_packet) >= 0) {
+        if (progress) {
+            if (progress->cancelled.load()) {
+                av_packet_unref(m_packet);
+                return false;
+            }
+            if (fileSize > 0)
+                progress->fraction =
+                    static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(fileSize);
+        }
         // Packets an edit list cuts off are decoded as references but never shown.
         if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD)) {
             const std::int64_t pts = PresentationTime(m_packet->pts, m_packet->dts);
@@ -73,6 +83,8 @@ bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets) {
         }
         av_packet_unref(m_packet);
     }
+    if (progress)
+        progress->fraction = 1.0;
     return !packets.empty();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/frame_index.h"
+#include "export/open_progress.h"
 
 #include <cstdint>
 #include <opencv2/core/mat.hpp>
@@ -24,8 +25,9 @@ public:
 
     // Opens `path` afresh, positioned at its beginning.
     bool Open(const std::string& path);
-    // Reads every packet of the video stream to its end, without decoding.
-    bool ScanPackets(std::vector<PacketInfo>& packets);
+    // Reads every packet of the video stream to its end, without decoding;
+    // false when there are none or `progress` calls the reading off.
+    bool ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);
     // How far a player turns the picture clockwise: 0, 90, 180 or 270.
     int RotationDegrees() const;
     // The next decoded frame; false at the end of the stream. Pictures shown

@@ -20,15 +20,18 @@ constexpr int kSeekAttempts = 4;
 MovieDecoder::MovieDecoder() = default;
 MovieDecoder::~MovieDecoder() = default;
 
-bool MovieDecoder::Open(const std::string& path) {
+bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     Close();
+    // Called off before it began.
+    if (progress && progress->cancelled.load())
+        return false;
     auto streams = std::make_unique<DecoderStreams>();
     if (!streams->Open(path))
         return false;
     std::optional<std::vector<PacketInfo>> packets = CachedPackets(path);
     if (!packets) {
         packets.emplace();
-        if (!streams->ScanPackets(*packets) || !streams->Open(path))
+        if (!streams->ScanPackets(*packets, progress) || !streams->Open(path))
             return false;
         CachePackets(path, *packets);
     }

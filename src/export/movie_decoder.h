@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/frame_index.h"
+#include "export/open_progress.h"
 
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -27,7 +28,8 @@ public:
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
     // Closes whatever was open, indexes `path` and decodes its first frame.
-    bool Open(const std::string& path);
+    // `progress`, when given, follows the indexing and may call it off.
+    bool Open(const std::string& path, OpenProgress* progress = nullptr);
     void Close();
     bool IsOpen() const;
     int FrameCount() const;

@@ -9,9 +9,9 @@ bool MovieSource::Access::IsOpened() const {
     return m_source->m_decoder.IsOpen();
 }
 
-bool MovieSource::Access::Open(const std::string& path) {
+bool MovieSource::Access::Open(const std::string& path, OpenProgress* progress) {
     Release();
-    if (!m_source->m_decoder.Open(path))
+    if (!m_source->m_decoder.Open(path, progress))
         return false;
     m_source->m_path = path;
     return true;

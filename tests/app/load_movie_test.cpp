@@ -10,8 +10,13 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -63,6 +68,8 @@ private slots:
     void unopenableDropChangesNothing();
     void droppingLoadedPathDoesNothing();
     void longDroppedPathIsNotCut();
+    void slowLoadShowsProgressAndKeepsTheWindowRunning_data();
+    void slowLoadShowsProgressAndKeepsTheWindowRunning();
 
 private:
     void ExpectLoaded(CKivaroDlg& dlg, const std::filesystem::path& movie, int frameCount);
@@ -236,6 +243,59 @@ void LoadMovieTest::longDroppedPathIsNotCut() {
     CKivaroDlg dlg;
     Drop(dlg, {movie});
     ExpectLoaded(dlg, movie, 12);
+}
+
+void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning_data() {
+    QTest::addColumn<bool>("callOff");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("called off") << true;
+}
+
+void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
+    QFETCH(bool, callOff);
+    CKivaroDlg dlg;
+    dlg.show();
+    // Another holder keeps the source, so that opening takes as long as a long
+    // movie's indexing would; a window that froze meanwhile gets it after a while.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&held, released = release.get_future()] {
+        MovieSource::Access cap = g_cap.Acquire();
+        held.set_value();
+        released.wait_for(std::chrono::seconds(5));
+    });
+    held.get_future().wait();
+
+    int ticks = 0;
+    QString shownText;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        ++ticks;
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress || !shownText.isEmpty())
+            return;
+        shownText = progress->labelText();
+        if (callOff)
+            progress->findChild<QPushButton*>()->click();
+        release.set_value();
+    });
+    watcher.start(20);
+    TypePath(dlg, m_clip.string());
+    watcher.stop();
+    if (shownText.isEmpty())
+        release.set_value();
+    holder.join();
+
+    QCOMPARE(shownText, QString::fromUtf8("動画を読み込んでいます…"));
+    // The window's own timers went on while it waited.
+    QVERIFY(ticks >= 20);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (callOff) {
+        QVERIFY(!MovieIsOpen());
+        QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 0);
+    } else {
+        ExpectLoaded(dlg, m_clip, 30);
+    }
 }
 
 QTEST_MAIN(LoadMovieTest)

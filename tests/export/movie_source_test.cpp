@@ -37,6 +37,45 @@ TEST_F(MovieSourceTest, OpensReadsInOrderAndSeeks) {
     EXPECT_EQ(ReadFrameIndex(cap.Read()), 3);
 }
 
+TEST_F(MovieSourceTest, GrabMovesOnAsAReadWouldAndFailsWhereItWould) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_FALSE(cap.Grab());
+    ASSERT_TRUE(cap.Open(s_movie.string()));
+    EXPECT_TRUE(cap.Grab());
+    EXPECT_TRUE(cap.Grab());
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 2);
+    cap.Seek(22);
+    EXPECT_TRUE(cap.Grab());
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 23);
+    EXPECT_FALSE(cap.Grab());
+    // A frame grabbed is still there to be read.
+    cap.Seek(9);
+    EXPECT_TRUE(cap.Grab());
+    cap.Seek(9);
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 9);
+}
+
+TEST_F(MovieSourceTest, OpeningReportsProgressAndCanBeCalledOff) {
+    // A movie no earlier open has indexed.
+    FixtureMovieOptions options;
+    options.frameCount = 10;
+    const std::filesystem::path fresh = WriteFixtureMovieIn(s_dir->Path(), "fresh", options);
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(s_movie.string()));
+
+    OpenProgress calledOff;
+    calledOff.cancelled = true;
+    EXPECT_FALSE(cap.Open(fresh.string(), &calledOff));
+    EXPECT_FALSE(cap.IsOpened());
+
+    OpenProgress progress;
+    ASSERT_TRUE(cap.Open(fresh.string(), &progress));
+    EXPECT_EQ(progress.fraction.load(), 1.0);
+    EXPECT_EQ(cap.FrameCount(), 10);
+}
+
 TEST_F(MovieSourceTest, GivesEmptyFramesPastTheEndAndWhenClosed) {
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
