@@ -11,8 +11,17 @@ extern "C" {
 
 namespace {
 
-std::int64_t PresentationTime(std::int64_t pts, std::int64_t dts) {
-    return pts != AV_NOPTS_VALUE ? pts : dts;
+// Pictures that refer to no other are shown in the order they are stored,
+// so their decode time stands in for a missing presentation time.
+std::int64_t PresentationTime(const AVPacket& packet, bool intraOnly) {
+    if (packet.pts != AV_NOPTS_VALUE)
+        return packet.pts;
+    return intraOnly && packet.dts != AV_NOPTS_VALUE ? packet.dts : PacketInfo::kNoTime;
+}
+
+bool IsIntraOnly(AVCodecID codec) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+    return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
 }
 
 } // namespace
@@ -30,6 +39,7 @@ void DecoderStreams::Close() {
     avformat_close_input(&m_format);
     m_stream = -1;
     m_drained = false;
+    m_sent = 0;
 }
 
 bool DecoderStreams::Open(const std::string& path) {
@@ -64,28 +74,33 @@ bool DecoderStreams::Open(const std::string& path) {
 }
 
 bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {
-    const std::int64_t fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
+    const bool intraOnly = IsIntraOnly(m_codec->codec_id);
     while (av_read_frame(m_format, m_packet) >= 0) {
         if (progress) {
             if (progress->cancelled.load()) {
                 av_packet_unref(m_packet);
                 return false;
             }
-            if (fileSize > 0)
-                progress->fraction =
-                    static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(fileSize);
+            progress->fraction = ReadFraction();
         }
         // Packets an edit list cuts off are decoded as references but never shown.
-        if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD)) {
-            const std::int64_t pts = PresentationTime(m_packet->pts, m_packet->dts);
-            if (pts != AV_NOPTS_VALUE)
-                packets.push_back({pts, (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
-        }
+        if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD))
+            packets.push_back(
+                {PresentationTime(*m_packet, intraOnly), (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
         av_packet_unref(m_packet);
     }
-    if (progress)
-        progress->fraction = 1.0;
     return !packets.empty();
+}
+
+void DecoderStreams::StampPackets(std::vector<std::int64_t> stamps) {
+    m_stamps = std::move(stamps);
+}
+
+double DecoderStreams::ReadFraction() const {
+    const std::int64_t size = m_format && m_format->pb ? avio_size(m_format->pb) : -1;
+    if (size <= 0)
+        return 0.0;
+    return static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(size);
 }
 
 int DecoderStreams::RotationDegrees() const {
@@ -103,7 +118,12 @@ int DecoderStreams::RotationDegrees() const {
 
 bool DecoderStreams::SendNextPacket(std::int64_t wantedFrom) {
     while (av_read_frame(m_format, m_packet) >= 0) {
-        const std::int64_t pts = PresentationTime(m_packet->pts, m_packet->dts);
+        if (m_packet->stream_index == m_stream && !m_stamps.empty()) {
+            m_packet->pts = m_sent < m_stamps.size() ? m_stamps[m_sent] : AV_NOPTS_VALUE;
+            m_packet->dts = AV_NOPTS_VALUE;
+            ++m_sent;
+        }
+        const std::int64_t pts = m_packet->pts;
         m_codec->skip_frame =
             pts != AV_NOPTS_VALUE && pts < wantedFrom ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A damaged packet is skipped, as players skip it.
@@ -132,7 +152,7 @@ bool DecoderStreams::DecodeNext(std::int64_t wantedFrom) {
 }
 
 std::int64_t DecoderStreams::FramePts() const {
-    return m_frame->best_effort_timestamp;
+    return m_stamps.empty() ? m_frame->best_effort_timestamp : m_frame->pts;
 }
 
 bool DecoderStreams::SeekTo(std::int64_t pts) {

@@ -26,8 +26,14 @@ public:
     // Opens `path` afresh, positioned at its beginning.
     bool Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding;
-    // false when there are none or `progress` calls the reading off.
+    // false when there are none or `progress` calls the reading off. A packet
+    // whose presentation time the file does not tell gets kNoTime.
     bool ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);
+    // From the next Open on, the n-th packet of the video stream is given
+    // stamps[n] as its presentation time, and the frame it holds reports it.
+    void StampPackets(std::vector<std::int64_t> stamps);
+    // How much of the file has been read, 0 to 1; 0 when its size is unknown.
+    double ReadFraction() const;
     // How far a player turns the picture clockwise: 0, 90, 180 or 270.
     int RotationDegrees() const;
     // The next decoded frame; false at the end of the stream. Pictures shown
@@ -50,4 +56,6 @@ private:
     SwsContext* m_sws = nullptr;
     int m_stream = -1;
     bool m_drained = false;
+    std::vector<std::int64_t> m_stamps;
+    std::size_t m_sent = 0; // video packets read since Open
 };

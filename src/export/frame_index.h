@@ -1,11 +1,13 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 // What the demuxer says about one packet of the video stream, in file order.
 struct PacketInfo {
-    std::int64_t pts = 0; // the decode time stands in when the file has none
+    static constexpr std::int64_t kNoTime = INT64_MIN;
+    std::int64_t pts = 0; // kNoTime when the file does not tell it
     bool key = false;
 };
 

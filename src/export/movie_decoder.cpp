@@ -28,16 +28,18 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     auto streams = std::make_unique<DecoderStreams>();
     if (!streams->Open(path))
         return false;
-    std::optional<std::vector<PacketInfo>> packets = CachedPackets(path);
-    if (!packets) {
-        packets.emplace();
-        if (!streams->ScanPackets(*packets, progress) || !streams->Open(path))
+    std::optional<MovieScan> scan = CachedScan(path);
+    if (!scan) {
+        scan = ScanMovie(*streams, path, progress);
+        if (!scan)
             return false;
-        CachePackets(path, *packets);
+        CacheScan(path, *scan);
     }
+    m_sequential = !scan->stamps.empty();
+    streams->StampPackets(std::move(scan->stamps));
     m_streams = std::move(streams);
     m_path = path;
-    m_index = FrameIndex(*packets);
+    m_index = FrameIndex(scan->packets);
     m_rotation = m_streams->RotationDegrees();
     if (!m_streams->DecodeNext(std::numeric_limits<std::int64_t>::min())) {
         Close();
@@ -49,6 +51,8 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     m_held = m_index.FrameOf(m_streams->FramePts());
     m_next = m_held + 1;
     m_target = 0;
+    if (progress)
+        progress->fraction = 1.0;
     return m_held == 0;
 }
 
@@ -57,6 +61,7 @@ void MovieDecoder::Close() {
     m_path.clear();
     m_index = FrameIndex();
     m_rotation = 0;
+    m_sequential = false;
     m_target = m_next = 0;
     m_held = -1;
 }
@@ -98,6 +103,8 @@ bool MovieDecoder::Reach(int frame) {
 }
 
 bool MovieDecoder::SeekPays(int frame) const {
+    if (m_sequential)
+        return false;
     switch (m_policy) {
     case SeekPolicy::kAlways:
         return frame != m_next;
@@ -129,6 +136,8 @@ bool MovieDecoder::DecodeUntil(int frame) {
 }
 
 bool MovieDecoder::SeekTo(int frame) {
+    if (m_sequential)
+        return Reopen() && DecodeUntil(frame);
     // A landing after the target means the container's seek missed the key
     // frame it was asked for; an earlier key frame is tried then.
     for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {

@@ -16,7 +16,7 @@ struct FileStamp {
 struct Entry {
     std::string path;
     FileStamp stamp;
-    std::vector<PacketInfo> packets;
+    MovieScan scan;
 };
 
 // A few movies are enough for every reopen the program does.
@@ -39,24 +39,24 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 
 } // namespace
 
-std::optional<std::vector<PacketInfo>> CachedPackets(const std::string& path) {
+std::optional<MovieScan> CachedScan(const std::string& path) {
     const std::optional<FileStamp> stamp = StampOf(path);
     if (!stamp)
         return std::nullopt;
     std::lock_guard lock(g_cacheMutex);
     for (const Entry& entry : g_cache)
         if (entry.path == path && entry.stamp == *stamp)
-            return entry.packets;
+            return entry.scan;
     return std::nullopt;
 }
 
-void CachePackets(const std::string& path, const std::vector<PacketInfo>& packets) {
+void CacheScan(const std::string& path, const MovieScan& scan) {
     const std::optional<FileStamp> stamp = StampOf(path);
     if (!stamp)
         return;
     std::lock_guard lock(g_cacheMutex);
     std::erase_if(g_cache, [&path](const Entry& entry) { return entry.path == path; });
-    g_cache.push_front({path, *stamp, packets});
+    g_cache.push_front({path, *stamp, scan});
     if (g_cache.size() > kKeptMovies)
         g_cache.pop_back();
 }

@@ -40,8 +40,9 @@ std::vector<ExactCase> Cases() {
     std::vector<ExactCase> cases;
     for (const FixtureCodec codec : {FixtureCodec::H264, FixtureCodec::Vp9, FixtureCodec::Mjpg})
         cases.push_back({std::string(FixtureCodecName(codec)), codec, std::nullopt});
-    for (const TranscodedKind kind : {TranscodedKind::MpegTs, TranscodedKind::OpenGop,
-                                      TranscodedKind::Vfr, TranscodedKind::Rotated90})
+    for (const TranscodedKind kind :
+         {TranscodedKind::MpegTs, TranscodedKind::OpenGop, TranscodedKind::Vfr,
+          TranscodedKind::Rotated90, TranscodedKind::RawH264, TranscodedKind::AviBFrames})
         cases.push_back({std::string(TranscodedKindName(kind)), std::nullopt, kind});
     return cases;
 }
