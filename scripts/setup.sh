@@ -8,6 +8,7 @@ packages="
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev pkg-config ffmpeg
+    libjpeg62-turbo-dev
     libgtest-dev libcli11-dev
     fonts-ipafont-gothic
 "

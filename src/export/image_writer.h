@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr int kJpegQuality = 100;
+
 // JPEG quality 100. Passed with every write; encoders of other formats ignore
 // it.
 const std::vector<int>& EncoderParams();

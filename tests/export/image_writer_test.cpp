@@ -46,17 +46,48 @@ TEST_F(WriteImageTest, WritesJpegThatDecodesToTheFrameSize) {
     EXPECT_EQ(cv::imread(PathOf("clip_000060.jpg")).size(), cv::Size(64, 48));
 }
 
-TEST_F(WriteImageTest, JpegIsEncodedAtQuality100) {
-    const cv::Mat frame = NoisyFrame(48, 64);
-    ASSERT_TRUE(WriteImage(PathOf("q.jpg"), frame).ok);
+struct JpegCase {
+    const char* name;
+    const char* file;
+    cv::Mat image;
+};
+
+void PrintTo(const JpegCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+std::vector<JpegCase> JpegCases() {
+    const cv::Mat colour = NoisyFrame(48, 64);
+    cv::Mat trimmed = colour;
+    TrimBorder(trimmed, 5); // rows that do not follow each other in memory
+    cv::Mat grey;
+    cv::extractChannel(colour, grey, 1);
+    return {{"Colour", "q.jpg", colour},
+            {"TrimmedView", "trimmed.jpg", trimmed},
+            {"OddSize", "odd.jpeg", NoisyFrame(37, 51)},
+            {"Grey", "grey.jpg", grey},
+            {"UpperCaseExtension", "upper.JPG", colour}};
+}
+
+class WriteJpegTest : public WriteImageTest, public testing::WithParamInterface<JpegCase> {};
+
+// The files are OpenCV's at quality 100 byte for byte, however they are written.
+TEST_P(WriteJpegTest, IsOpenCvsEncodingAtQuality100) {
+    const JpegCase& param = GetParam();
+    ASSERT_TRUE(WriteImage(PathOf(param.file), param.image).ok);
 
     std::vector<unsigned char> atQuality100;
     std::vector<unsigned char> atDefaultQuality;
-    ASSERT_TRUE(cv::imencode(".jpg", frame, atQuality100, {cv::IMWRITE_JPEG_QUALITY, 100}));
-    ASSERT_TRUE(cv::imencode(".jpg", frame, atDefaultQuality));
+    ASSERT_TRUE(cv::imencode(".jpg", param.image, atQuality100, {cv::IMWRITE_JPEG_QUALITY, 100}));
+    ASSERT_TRUE(cv::imencode(".jpg", param.image, atDefaultQuality));
     ASSERT_NE(atQuality100, atDefaultQuality);
-    EXPECT_EQ(ReadBytes(PathOf("q.jpg")), atQuality100);
+    EXPECT_EQ(ReadBytes(PathOf(param.file)), atQuality100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteJpegTest, testing::ValuesIn(JpegCases()),
+                         [](const testing::TestParamInfo<JpegCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 TEST_F(WriteImageTest, ExtensionPicksTheFormat) {
     const cv::Mat frame = NoisyFrame(48, 64);
@@ -106,6 +137,23 @@ TEST_F(WriteImageTest, EmptyImageFailsWithoutThrowing) {
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_FALSE(fs::exists(PathOf("empty.jpg")));
+}
+
+// Failures inside the JPEG library come back as failures, and leave no file
+// that could pass for an image.
+TEST_F(WriteImageTest, JpegLibraryFailuresAreReportedAndLeaveNoFile) {
+    const cv::Mat tooWide(1, 70000, CV_8UC3, cv::Scalar::all(128));
+    WriteResult result = WriteImage(PathOf("wide.jpg"), tooWide);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find("65500"), std::string::npos) << result.reason;
+    EXPECT_FALSE(fs::exists(PathOf("wide.jpg")));
+
+    // A disk that is full: every write fails.
+    fs::create_symlink("/dev/full", PathOf("full.jpg"));
+    result = WriteImage(PathOf("full.jpg"), NoisyFrame(480, 640));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("full.jpg"))));
 }
 
 TEST_F(WriteImageTest, MissingFolderFails) {
