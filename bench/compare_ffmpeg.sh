@@ -5,12 +5,14 @@
 # screen) and gives what showing costs; the second weighs skip mode's choice
 # between seeking and decoding on against each way forced on its own.
 #
-#   bench/compare_ffmpeg.sh [--seconds S] [--limit S] [--build DIR | --binary FILE]
-#                           [--work DIR]
+#   bench/compare_ffmpeg.sh [--seconds S] [--limit S] [--repeat N]
+#                           [--build DIR | --binary FILE] [--work DIR]
 #
 # --binary times a kivaro_bench built before, for example from older sources.
 # --limit stops a Kivaro run after that many seconds; its row then shows the
-# limit with ">" and counts the images written so far.
+# limit with ">" and counts the images written so far. --repeat runs every
+# measurement N times and keeps the fastest (and the largest peak memory), for
+# machines whose other work makes single runs vary by a tenth.
 # The clip is 1080p H.264 at 30 fps, a key frame every 250 frames, 3 B-frames,
 # 60 s long unless --seconds asks for less (a full pass takes a while on two
 # cores). It is generated once per length into the work folder.
@@ -18,6 +20,7 @@ set -eu
 
 seconds=60
 limit=0
+repeat=1
 build=build-bench
 binary=
 work=/tmp/kivaro-bench
@@ -25,6 +28,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --limit) limit=$2; shift 2 ;;
+    --repeat) repeat=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --binary) binary=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -67,10 +71,23 @@ timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
 count_out() { find "$out" -name '*.jpg' | wc -l; }
 
+best() { # command...: the fastest of $repeat runs as "seconds peak-kB images"
+    best_s='' best_kb=0 run=0
+    while [ "$run" -lt "$repeat" ]; do
+        fresh_out
+        result=$(timed "$@")
+        run_s=${result% *} run_kb=${result#* }
+        if [ -z "$best_s" ] || awk "BEGIN { exit !(${run_s#>} < ${best_s#>}) }"; then
+            best_s=$run_s
+        fi
+        [ "$run_kb" -le "$best_kb" ] || best_kb=$run_kb
+        run=$((run + 1))
+    done
+    echo "$best_s $best_kb $(count_out)"
+}
+
 kivaro() { # interval mode [bench options]: "seconds peak-kB images"
-    fresh_out
-    set -- $(timed timeout "$limit" "$bench" "$clip" "$out" "$@")
-    echo "$1 $2 $(count_out)"
+    best timeout "$limit" "$bench" "$clip" "$out" "$@"
 }
 
 echo "clip: $clip ($seconds s), $(nproc) cores"
@@ -83,11 +100,9 @@ for interval in 1 10 60 300 1800; do
         set -- $(kivaro "$interval" "$mode" --view)
         v_s=$1
 
-        fresh_out
-        set -- $(timed ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
+        set -- $(best ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
             -vsync vfr -q:v 1 "$out/%06d.jpg")
-        f_s=$1 f_kb=$2
-        f_images=$(count_out)
+        f_s=$1 f_kb=$2 f_images=$3
 
         images=$k_images
         [ "$k_images" = "$f_images" ] || images="$k_images/$f_images!"
