@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times Kivaro's continuous export against ffmpeg's extraction of the same
 # frames to JPEG, alternating the two, and prints the ratio and peak memory.
-# The first table also times each run with the picture control showing it (off
-# screen) and gives what showing costs; the second weighs skip mode's choice
+# The first table also times each export with the picture control showing it
+# (off screen) and gives what showing costs (export_s and viewed_s are the
+# exports' own times, without starting up and opening the clip); the second weighs skip mode's choice
 # between seeking and decoding on against each way forced on its own.
 #
 #   bench/compare_ffmpeg.sh [--seconds S] [--limit S] [--repeat N]
@@ -58,7 +59,8 @@ fi
 out="$work/out"
 timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
     status=0
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || status=$?
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" ||
+        status=$?
     if [ "$status" -eq 124 ]; then
         set -- $(tail -n 1 "$work/time.txt")
         echo ">$limit $2"
@@ -71,19 +73,24 @@ timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
 fresh_out() { rm -rf "$out"; mkdir -p "$out"; }
 count_out() { find "$out" -name '*.jpg' | wc -l; }
 
-best() { # command...: the fastest of $repeat runs as "seconds peak-kB images"
-    best_s='' best_kb=0 run=0
+# The fastest of $repeat runs of a command as "seconds peak-kB images export-seconds":
+# the export's own time is what kivaro_bench reports beside the process's, "-"
+# for other commands.
+best() {
+    best_s='' best_kb=0 best_export=- run=0
     while [ "$run" -lt "$repeat" ]; do
         fresh_out
         result=$(timed "$@")
         run_s=${result% *} run_kb=${result#* }
         if [ -z "$best_s" ] || awk "BEGIN { exit !(${run_s#>} < ${best_s#>}) }"; then
             best_s=$run_s
+            best_export=$(sed -n 's/.* export \([0-9.]*\) s$/\1/p' "$work/stdout.txt")
+            [ -n "$best_export" ] || best_export=-
         fi
         [ "$run_kb" -le "$best_kb" ] || best_kb=$run_kb
         run=$((run + 1))
     done
-    echo "$best_s $best_kb $(count_out)"
+    echo "$best_s $best_kb $(count_out) $best_export"
 }
 
 kivaro() { # interval mode [bench options]: "seconds peak-kB images"
@@ -91,14 +98,14 @@ kivaro() { # interval mode [bench options]: "seconds peak-kB images"
 }
 
 echo "clip: $clip ($seconds s), $(nproc) cores"
-printf '%-8s %-9s %9s %9s %7s %9s %7s %10s %10s %7s\n' \
-    interval mode kivaro_s ffmpeg_s ratio viewed_s view_% kivaro_MB ffmpeg_MB images
+printf '%-8s %-9s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' \
+    interval mode kivaro_s ffmpeg_s ratio export_s viewed_s view_% kivaro_MB ffmpeg_MB images
 for interval in 1 10 60 300 1800; do
     for mode in skip playback; do
         set -- $(kivaro "$interval" "$mode")
-        k_s=$1 k_kb=$2 k_images=$3
+        k_s=$1 k_kb=$2 k_images=$3 k_export=$4
         set -- $(kivaro "$interval" "$mode" --view)
-        v_s=$1
+        v_export=$4
 
         set -- $(best ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
             -vsync vfr -q:v 1 "$out/%06d.jpg")
@@ -108,9 +115,11 @@ for interval in 1 10 60 300 1800; do
         [ "$k_images" = "$f_images" ] || images="$k_images/$f_images!"
         ratio=$(awk "BEGIN { printf \"%.2f\", ${k_s#>} / $f_s }")
         [ "${k_s#>}" = "$k_s" ] || ratio=">$ratio"
-        view=$(awk "BEGIN { printf \"%+.0f\", (${v_s#>} / ${k_s#>} - 1) * 100 }")
-        printf '%-8s %-9s %9s %9s %7s %9s %7s %10d %10d %7s\n' "$interval" "$mode" "$k_s" \
-            "$f_s" "$ratio" "$v_s" "$view" $((k_kb / 1024)) $((f_kb / 1024)) "$images"
+        view=$(awk -v k="$k_export" -v v="$v_export" \
+            'BEGIN { if (k == "-" || v == "-") print "-"; else printf "%+.0f", (v / k - 1) * 100 }')
+        printf '%-8s %-9s %9s %9s %7s %9s %9s %7s %10d %10d %7s\n' "$interval" "$mode" "$k_s" \
+            "$f_s" "$ratio" "$k_export" "$v_export" "$view" $((k_kb / 1024)) $((f_kb / 1024)) \
+            "$images"
     done
 done
 

@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     settings.outDir = outDir;
     settings.imageExt = "jpg";
     settings.interval = interval;
+    if (view)
+        settings.viewSize = cv::Size(view->contentsRect().width(), view->contentsRect().height());
     const std::atomic<int> skipPlayback{mode == "skip" ? 1 : 0};
     std::atomic<bool> stopped{false};
     BenchEvents events(view ? &*view : nullptr);

@@ -27,8 +27,9 @@ void CKivaroDlg::OnStart() {
     m_bStopped = false;
     UpdateRunButtons();
 
-    const ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt,
-                                  m_nInterval};
+    const QSize viewSize = m_view.contentsRect().size();
+    const ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt, m_nInterval,
+                                  cv::Size(viewSize.width(), viewSize.height())};
     m_runEvents = std::make_unique<DialogExportEvents>(*this, ++m_runId);
     m_worker = std::thread([this, settings, events = m_runEvents.get()] {
         ExportThreadProc(g_cap, settings, ExportControls{m_bar, m_bSkipPlayback, m_bStopped},

@@ -98,12 +98,14 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             break;
         const bool mayWrite = frame == range.m_nStart.load() || frame >= lastWritten + interval;
         const Frame after = NextFrame(frame, interval, controls.skipPlayback.load() != 0);
-        // The view ends on the run's last frame, however few it took before.
-        const bool show = events.WantsFrame() || static_cast<double>(after) >= endBound;
+        // The view ends on the run's last frame, whole, however few it took before.
+        const bool last = static_cast<double>(after) >= endBound;
+        const bool show = events.WantsFrame() || last;
+        const bool whole = mayWrite || last;
         cv::Mat image;
         bool read = false;
-        if (show || mayWrite) {
-            image = cap.Read();
+        if (whole || show) {
+            image = cap.Read(whole ? cv::Size() : settings.viewSize);
             read = !image.empty();
         } else {
             read = cap.Grab();
@@ -115,8 +117,9 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
 
         const Frame start = range.m_nStart.load();
         if (frame == start || frame >= lastWritten + interval) {
-            // The start marker moved onto a frame passed by: the decoder still holds it.
-            if (image.empty()) {
+            // The start marker moved onto a frame only shown or passed by: the
+            // decoder still holds it.
+            if (!whole) {
                 cap.Seek(ClampToInt(frame));
                 image = cap.Read();
                 if (image.empty())

@@ -35,6 +35,10 @@ struct ExportSettings { // taken when the run starts
     std::string outDir;
     std::string imageExt;
     int interval = 60;
+    // The largest picture the view shows. Frames it gets that the run does
+    // not write are shrunk to fit, which costs far less to convert and to
+    // paint; empty: every frame whole.
+    cv::Size viewSize{};
 };
 
 struct ExportControls { // shared with the window while the run goes

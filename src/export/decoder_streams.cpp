@@ -33,6 +33,8 @@ DecoderStreams::~DecoderStreams() {
 void DecoderStreams::Close() {
     sws_freeContext(m_sws);
     m_sws = nullptr;
+    sws_freeContext(m_swsScaled);
+    m_swsScaled = nullptr;
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
@@ -151,6 +153,10 @@ bool DecoderStreams::DecodeNext(std::int64_t wantedFrom) {
     }
 }
 
+cv::Size DecoderStreams::FrameSize() const {
+    return {m_frame->width, m_frame->height};
+}
+
 std::int64_t DecoderStreams::FramePts() const {
     return m_stamps.empty() ? m_frame->best_effort_timestamp : m_frame->pts;
 }
@@ -163,17 +169,20 @@ bool DecoderStreams::SeekTo(std::int64_t pts) {
     return true;
 }
 
-cv::Mat DecoderStreams::FrameToBgr() {
+cv::Mat DecoderStreams::FrameToBgr(cv::Size size) {
     const int width = m_frame->width;
     const int height = m_frame->height;
-    m_sws = sws_getCachedContext(m_sws, width, height, static_cast<AVPixelFormat>(m_frame->format),
-                                 width, height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                 nullptr);
-    if (!m_sws)
+    const bool scaled = !size.empty() && size != cv::Size(width, height);
+    const cv::Size out = scaled ? size : cv::Size(width, height);
+    SwsContext*& context = scaled ? m_swsScaled : m_sws;
+    context = sws_getCachedContext(
+        context, width, height, static_cast<AVPixelFormat>(m_frame->format), out.width, out.height,
+        AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!context)
         return {};
-    cv::Mat image(height, width, CV_8UC3);
+    cv::Mat image(out, CV_8UC3);
     std::uint8_t* planes[1] = {image.data};
     const int strides[1] = {static_cast<int>(image.step)};
-    sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, height, planes, strides);
+    sws_scale(context, m_frame->data, m_frame->linesize, 0, height, planes, strides);
     return image;
 }

@@ -40,10 +40,12 @@ public:
     // before `wantedFrom` that nothing refers to are not decoded at all.
     bool DecodeNext(std::int64_t wantedFrom);
     std::int64_t FramePts() const;
+    cv::Size FrameSize() const;
     // To a key frame at or before the presentation time `pts`, as the
     // container's index finds it; the decoder forgets what it held.
     bool SeekTo(std::int64_t pts);
-    cv::Mat FrameToBgr();
+    // The frame at hand in BGR, scaled to `size` unless it is empty.
+    cv::Mat FrameToBgr(cv::Size size);
 
 private:
     void Close();
@@ -54,6 +56,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     SwsContext* m_sws = nullptr;
+    SwsContext* m_swsScaled = nullptr; // kept apart: switching sizes would rebuild one
     int m_stream = -1;
     bool m_drained = false;
     std::vector<std::int64_t> m_stamps;

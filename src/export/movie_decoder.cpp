@@ -3,11 +3,24 @@
 #include "export/decoder_streams.h"
 #include "export/packet_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <opencv2/core.hpp>
 
 namespace {
+
+// The largest size with the frame's shape inside `box`; the frame's own size
+// when it fits already or the box is empty.
+cv::Size ShrunkToFit(cv::Size frame, cv::Size box) {
+    if (box.empty() || frame.empty() || (frame.width <= box.width && frame.height <= box.height))
+        return frame;
+    const double scale = std::min(static_cast<double>(box.width) / frame.width,
+                                  static_cast<double>(box.height) / frame.height);
+    return {std::max(1, static_cast<int>(std::lround(frame.width * scale))),
+            std::max(1, static_cast<int>(std::lround(frame.height * scale)))};
+}
 
 // Decoding restarts after a seek cost about this many frames more than
 // decoding on: the decoder's threads and reordering must fill again.
@@ -78,11 +91,11 @@ void MovieDecoder::Seek(int frame) {
     m_target = frame;
 }
 
-cv::Mat MovieDecoder::Read() {
+cv::Mat MovieDecoder::Read(cv::Size fit) {
     if (!IsOpen() || !Reach(m_target))
         return {};
     ++m_target;
-    return Convert();
+    return Convert(fit);
 }
 
 bool MovieDecoder::Grab() {
@@ -162,8 +175,11 @@ bool MovieDecoder::Reopen() {
     return false;
 }
 
-cv::Mat MovieDecoder::Convert() {
-    cv::Mat image = m_streams->FrameToBgr();
+cv::Mat MovieDecoder::Convert(cv::Size fit) {
+    // The picture is stored unturned, so a quarter turn swaps the box's sides.
+    const bool quarter = m_rotation == 90 || m_rotation == 270;
+    const cv::Size storedFit = quarter ? cv::Size(fit.height, fit.width) : fit;
+    cv::Mat image = m_streams->FrameToBgr(ShrunkToFit(m_streams->FrameSize(), storedFit));
     switch (m_rotation) {
     case 90:
         cv::rotate(image, image, cv::ROTATE_90_CLOCKWISE);

@@ -37,8 +37,9 @@ public:
     // target a short way ahead is reached by decoding forward.
     void Seek(int frame);
     // The frame due, in BGR and turned as a player shows it; empty past the
-    // end or when the frame cannot be decoded.
-    cv::Mat Read();
+    // end or when the frame cannot be decoded. A non-empty `fit` shrinks it
+    // to fit, keeping its shape, which is cheaper to convert and to show.
+    cv::Mat Read(cv::Size fit = {});
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.
     bool Grab();
@@ -50,7 +51,7 @@ private:
     bool DecodeUntil(int frame);
     bool SeekTo(int frame);
     bool Reopen();
-    cv::Mat Convert();
+    cv::Mat Convert(cv::Size fit);
 
     std::string m_path;
     std::unique_ptr<DecoderStreams> m_streams;

@@ -30,8 +30,8 @@ void MovieSource::Access::Seek(int frame) {
     m_source->m_decoder.Seek(frame);
 }
 
-cv::Mat MovieSource::Access::Read() {
-    return m_source->m_decoder.Read();
+cv::Mat MovieSource::Access::Read(cv::Size fit) {
+    return m_source->m_decoder.Read(fit);
 }
 
 bool MovieSource::Access::Grab() {

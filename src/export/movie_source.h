@@ -24,8 +24,9 @@ public:
         int FrameCount() const;
         // The next Read delivers frame `frame`, counted as FrameCount counts.
         void Seek(int frame);
-        // The next frame, or an empty matrix when there is none.
-        cv::Mat Read();
+        // The next frame, or an empty matrix when there is none; a non-empty
+        // `fit` shrinks it to fit, keeping its shape.
+        cv::Mat Read(cv::Size fit = {});
         // Moves past the next frame without converting it; false when Read
         // would have delivered nothing.
         bool Grab();

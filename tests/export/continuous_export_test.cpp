@@ -507,16 +507,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SparseView{"EverySecondSkip", Mode::Skip, 2, {0, 120, 240}}),
     [](const testing::TestParamInfo<SparseView>& test) { return std::string(test.param.name); });
 
-TEST(ExportSparseView, WritesAFramePassedByWhenTheStartMarkerMovesOntoIt) {
+TEST(ExportSparseView, ShrinksOnlyTheFramesItDoesNotWrite) {
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(0, 30);
+    rig.settings.interval = 10;
+    rig.settings.viewSize = cv::Size(kMovieSide / 2, kMovieSide);
+    rig.skipPlayback = 0;
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 10, 20}));
+    ASSERT_EQ(log.shownSizes.size(), 30U);
+    for (int frame = 0; frame < 30; ++frame) {
+        // The last one stays whole: the view ends on it.
+        const bool whole = frame % 10 == 0 || frame == 29;
+        const int side = whole ? kMovieSide : kMovieSide / 2;
+        EXPECT_EQ(log.shownSizes[static_cast<std::size_t>(frame)], cv::Size(side, side)) << frame;
+    }
+}
+
+// The start marker moves onto a frame the worker took only for the view, or
+// passed by; the decoder still holds it and the image is whole.
+class ExportStartMovedOntoViewFrame : public testing::TestWithParam<bool> {};
+
+TEST_P(ExportStartMovedOntoViewFrame, WritesItWhole) {
+    const bool viewWants = GetParam();
     ExportRig rig(IndexedMovie());
     rig.SetRange(0, 300);
+    rig.settings.viewSize = cv::Size(kMovieSide / 4, kMovieSide / 4);
     rig.skipPlayback = 0;
     int frame = 0;
     rig.events.wants = [&] {
         // Asked after the worker has seen that frame 75 is not due.
         if (frame++ == 75)
             rig.range.m_nStart = 75;
-        return false;
+        return viewWants;
     };
 
     EXPECT_EQ(rig.Run(), 1U);
@@ -524,8 +551,17 @@ TEST(ExportSparseView, WritesAFramePassedByWhenTheStartMarkerMovesOntoIt) {
     const RunLog log = rig.events.Log();
     ExpectCleanEnd(rig, log);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 75, 135, 195, 255}));
-    EXPECT_EQ(log.shown, std::vector<int>{299});
+    EXPECT_EQ(cv::imread((rig.out / ImageName(75)).string()).size(),
+              cv::Size(kMovieSide, kMovieSide));
+    if (!viewWants) {
+        EXPECT_EQ(log.shown, std::vector<int>{299});
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(View, ExportStartMovedOntoViewFrame, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& test) {
+                             return std::string(test.param ? "Shown" : "PassedBy");
+                         });
 
 // ---------------------------------------------------------------------------
 

@@ -107,6 +107,16 @@ TEST_P(ExactFrames, EverySeekLandsOnItsFrameWhicheverWayItGoes) {
     }
 }
 
+TEST_P(ExactFrames, FramesShrunkForTheViewKeepTheShapeAPlayerShows) {
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(Movie().string()));
+    // Not square, so that a box applied before the turn would give another shape.
+    EXPECT_EQ(cap.Read(cv::Size(kWidth / 2, kHeight)).size(), cv::Size(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(cap.Read(cv::Size(kWidth * 2, kHeight * 2)).size(), cv::Size(kWidth, kHeight));
+    EXPECT_EQ(ReadFrameIndex(cap.Read()), 2);
+}
+
 TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
