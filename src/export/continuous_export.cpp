@@ -73,6 +73,18 @@ bool ReportedLateFailure(const ImageEncoder& encoder, ExportEvents& events) {
     return failure.has_value();
 }
 
+// A frame read whole to be written, converted once more at the view's size:
+// painting whole frames would cost the run far more than converting again
+// what the decoder still holds.
+cv::Mat ForView(MovieSource::Access& cap, Frame frame, const ExportSettings& settings,
+                const cv::Mat& whole) {
+    if (settings.viewSize.empty())
+        return whole;
+    cap.Seek(ClampToInt(frame));
+    const cv::Mat shrunk = cap.Read(settings.viewSize);
+    return shrunk.empty() ? whole : shrunk;
+}
+
 void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
                ExportEvents& events) {
     FrameRange& range = controls.range;
@@ -113,7 +125,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         if (!read || controls.stopped.load())
             break;
         if (show)
-            events.ShowFrame(image);
+            events.ShowFrame(last || !whole ? image : ForView(cap, frame, settings, image));
 
         const Frame start = range.m_nStart.load();
         if (frame == start || frame >= lastWritten + interval) {

@@ -16,8 +16,8 @@ public:
     // nobody looks at and the run does not write is never converted.
     virtual bool WantsFrame() = 0;
     // Each frame wanted, and the last frame of a run that reaches its end,
-    // before any crop. The worker never writes into these pixels afterwards,
-    // so a shallow copy may be kept.
+    // before any crop, no larger than ExportSettings::viewSize but for the last. The worker never
+    // writes into these pixels afterwards, so a shallow copy may be kept.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
     // "%d 枚 (%.0lf%%)" per image, before it is written; "" at the end.
     virtual void ProgressText(const std::string& text) = 0;
@@ -35,9 +35,9 @@ struct ExportSettings { // taken when the run starts
     std::string outDir;
     std::string imageExt;
     int interval = 60;
-    // The largest picture the view shows. Frames it gets that the run does
-    // not write are shrunk to fit, which costs far less to convert and to
-    // paint; empty: every frame whole.
+    // The largest picture the view shows. Frames it gets, but for the run's
+    // last, are shrunk to fit, which costs far less to convert and to paint;
+    // empty: every frame whole.
     cv::Size viewSize{};
 };
 

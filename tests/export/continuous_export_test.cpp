@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SparseView{"EverySecondSkip", Mode::Skip, 2, {0, 120, 240}}),
     [](const testing::TestParamInfo<SparseView>& test) { return std::string(test.param.name); });
 
-TEST(ExportSparseView, ShrinksOnlyTheFramesItDoesNotWrite) {
+TEST(ExportSparseView, GetsFramesAtItsSizeButTheLastAndImagesStayWhole) {
     ExportRig rig(IndexedMovie());
     rig.SetRange(0, 30);
     rig.settings.interval = 10;
@@ -519,11 +519,14 @@ TEST(ExportSparseView, ShrinksOnlyTheFramesItDoesNotWrite) {
     const RunLog log = rig.events.Log();
     ExpectCleanEnd(rig, log);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 10, 20}));
+    for (const int frame : {0, 10, 20}) {
+        EXPECT_EQ(cv::imread((rig.out / ImageName(frame)).string()).size(),
+                  cv::Size(kMovieSide, kMovieSide));
+    }
     ASSERT_EQ(log.shownSizes.size(), 30U);
     for (int frame = 0; frame < 30; ++frame) {
         // The last one stays whole: the view ends on it.
-        const bool whole = frame % 10 == 0 || frame == 29;
-        const int side = whole ? kMovieSide : kMovieSide / 2;
+        const int side = frame == 29 ? kMovieSide : kMovieSide / 2;
         EXPECT_EQ(log.shownSizes[static_cast<std::size_t>(frame)], cv::Size(side, side)) << frame;
     }
 }
