@@ -16,8 +16,9 @@ public:
     // nobody looks at and the run does not write is never converted.
     virtual bool WantsFrame() = 0;
     // Each frame wanted, and the last frame of a run that reaches its end,
-    // before any crop, no larger than ExportSettings::viewSize but for the last. The worker never
-    // writes into these pixels afterwards, so a shallow copy may be kept.
+    // before any crop; all but the last no larger than ExportSettings::viewSize.
+    // The worker never writes into these pixels afterwards, so a shallow copy
+    // may be kept.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
     // "%d 枚 (%.0lf%%)" per image, before it is written; "" at the end.
     virtual void ProgressText(const std::string& text) = 0;

@@ -42,6 +42,7 @@ void DecoderStreams::Close() {
     m_stream = -1;
     m_drained = false;
     m_sent = 0;
+    m_fileSize = -1;
 }
 
 bool DecoderStreams::Open(const std::string& path) {
@@ -49,6 +50,8 @@ bool DecoderStreams::Open(const std::string& path) {
     av_log_set_level(AV_LOG_FATAL);
     if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
         return false;
+    // Asked once: for a file, every ask is a system call.
+    m_fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
     const AVCodec* decoder = nullptr;
     if (avformat_find_stream_info(m_format, nullptr) < 0 ||
         (m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0) {
@@ -99,10 +102,9 @@ void DecoderStreams::StampPackets(std::vector<std::int64_t> stamps) {
 }
 
 double DecoderStreams::ReadFraction() const {
-    const std::int64_t size = m_format && m_format->pb ? avio_size(m_format->pb) : -1;
-    if (size <= 0)
+    if (m_fileSize <= 0)
         return 0.0;
-    return static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(size);
+    return static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(m_fileSize);
 }
 
 int DecoderStreams::RotationDegrees() const {

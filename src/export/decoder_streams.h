@@ -61,4 +61,5 @@ private:
     bool m_drained = false;
     std::vector<std::int64_t> m_stamps;
     std::size_t m_sent = 0; // video packets read since Open
+    std::int64_t m_fileSize = -1;
 };
