@@ -6,7 +6,7 @@
 #include "controls/cv_wrapper.h"
 #include "export/continuous_export.h"
 #include "export/frame_range.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "export/view_pacer.h"
 
 #include <CLI/CLI.hpp>

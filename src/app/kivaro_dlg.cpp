@@ -6,7 +6,7 @@
 #include "app/dialog_layout.h"
 #include "app/dialog_template.h"
 #include "app/int_field.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

@@ -2,7 +2,7 @@
 #include "app/kivaro_dlg.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "export/single_export.h"
 #include "outdir/ensure_out_dir.h"
 

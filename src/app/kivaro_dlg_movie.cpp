@@ -2,7 +2,7 @@
 #include "app/kivaro_dlg.h"
 #include "app/movie_opening.h"
 #include "export/movie_paths.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "app/kivaro_dlg.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "outdir/confirm_clear_out_dir.h"
 #include "outdir/ensure_out_dir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <string>
 

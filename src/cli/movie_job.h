@@ -3,7 +3,7 @@
 #include "cli/movie_plan.h"
 #include "cli/options.h"
 #include "cli/progress_display.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <atomic>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "controls/bar_geometry.h"
 #include "controls/cv_wrapper.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/frame_range.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 #include <atomic>
 #include <opencv2/core/mat.hpp>

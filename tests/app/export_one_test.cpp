@@ -1,7 +1,7 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
 #include "export/image_settings.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"

@@ -1,6 +1,6 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "export/packet_cache.h"
+#include "movie/packet_cache.h"
 
 #include <deque>
 #include <filesystem>

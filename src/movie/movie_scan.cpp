@@ -1,6 +1,6 @@
-#include "export/movie_scan.h"
+#include "movie/movie_scan.h"
 
-#include "export/decoder_streams.h"
+#include "movie/decoder_streams.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "export/frame_index.h"
+#include "movie/frame_index.h"
 
 #include <gtest/gtest.h>
 #include <vector>

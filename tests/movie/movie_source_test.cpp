@@ -1,4 +1,4 @@
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/movie_decoder.h"
+#include "movie/movie_decoder.h"
 
 #include <mutex>
 #include <opencv2/core/mat.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/frame_index.h"
-#include "export/open_progress.h"
+#include "movie/frame_index.h"
+#include "movie/open_progress.h"
 
 #include <cstdint>
 #include <opencv2/core/mat.hpp>

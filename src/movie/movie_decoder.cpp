@@ -1,7 +1,7 @@
-#include "export/movie_decoder.h"
+#include "movie/movie_decoder.h"
 
-#include "export/decoder_streams.h"
-#include "export/packet_cache.h"
+#include "movie/decoder_streams.h"
+#include "movie/packet_cache.h"
 
 #include <algorithm>
 #include <cmath>

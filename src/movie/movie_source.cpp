@@ -1,4 +1,4 @@
-#include "export/movie_source.h"
+#include "movie/movie_source.h"
 
 MovieSource g_cap;
 

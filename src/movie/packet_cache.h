@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/movie_scan.h"
+#include "movie/movie_scan.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "export/decoder_streams.h"
+#include "movie/decoder_streams.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
