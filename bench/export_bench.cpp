@@ -6,8 +6,8 @@
 #include "controls/cv_wrapper.h"
 #include "export/continuous_export.h"
 #include "export/frame_range.h"
-#include "movie/movie_source.h"
 #include "export/view_pacer.h"
+#include "movie/movie_source.h"
 
 #include <CLI/CLI.hpp>
 #include <QApplication>

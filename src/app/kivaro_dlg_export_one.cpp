@@ -2,8 +2,8 @@
 #include "app/kivaro_dlg.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
-#include "movie/movie_source.h"
 #include "export/single_export.h"
+#include "movie/movie_source.h"
 #include "outdir/ensure_out_dir.h"
 
 void CKivaroDlg::LoadSettings() {

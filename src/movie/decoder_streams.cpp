@@ -1,5 +1,7 @@
 #include "movie/decoder_streams.h"
 
+#include "movie/nal_units.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +21,9 @@ std::int64_t PresentationTime(const AVPacket& packet, bool intraOnly) {
         return packet.pts;
     return intraOnly && packet.dts != AV_NOPTS_VALUE ? packet.dts : PacketInfo::kNoTime;
 }
+
+// Packets read after a seek before giving up on finding a key packet the index knows.
+constexpr int kLandingPackets = 600;
 
 bool IsIntraOnly(AVCodecID codec) {
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
@@ -41,7 +47,8 @@ void DecoderStreams::Close() {
     avformat_close_input(&m_format);
     m_stream = -1;
     m_drained = false;
-    m_sent = 0;
+    m_nextPlace = 0;
+    m_pending = false;
     m_fileSize = -1;
 }
 
@@ -67,6 +74,7 @@ bool DecoderStreams::Open(const std::string& path) {
         return false;
     }
     m_codec->thread_count = 0; // one per core
+    m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
     if (avcodec_open2(m_codec, decoder, nullptr) < 0) {
         Close();
         return false;
@@ -80,6 +88,14 @@ bool DecoderStreams::Open(const std::string& path) {
 
 bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {
     const bool intraOnly = IsIntraOnly(m_codec->codec_id);
+    const AVCodecParameters& parameters = *m_format->streams[m_stream]->codecpar;
+    const bool nalCodec =
+        parameters.codec_id == AV_CODEC_ID_H264 || parameters.codec_id == AV_CODEC_ID_HEVC;
+    const int nalLengthSize =
+        nalCodec ? NalLengthSize(parameters.codec_id == AV_CODEC_ID_HEVC,
+                                 {parameters.extradata,
+                                  static_cast<std::size_t>(std::max(0, parameters.extradata_size))})
+                 : 0;
     while (av_read_frame(m_format, m_packet) >= 0) {
         if (progress) {
             if (progress->cancelled.load()) {
@@ -88,17 +104,23 @@ bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress*
             }
             progress->fraction = ReadFraction();
         }
-        // Packets an edit list cuts off are decoded as references but never shown.
-        if (m_packet->stream_index == m_stream && !(m_packet->flags & AV_PKT_FLAG_DISCARD))
-            packets.push_back(
-                {PresentationTime(*m_packet, intraOnly), (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
+        if (m_packet->stream_index == m_stream) {
+            PacketInfo packet;
+            packet.pts = PresentationTime(*m_packet, intraOnly);
+            packet.dts = m_packet->dts == AV_NOPTS_VALUE ? PacketInfo::kNoTime : m_packet->dts;
+            packet.pos = m_packet->pos;
+            packet.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
+            packet.discard = (m_packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+            packet.damaged =
+                (m_packet->flags & AV_PKT_FLAG_CORRUPT) != 0 ||
+                (nalLengthSize > 0 &&
+                 !NalUnitsFit({m_packet->data, static_cast<std::size_t>(m_packet->size)},
+                              nalLengthSize));
+            packets.push_back(packet);
+        }
         av_packet_unref(m_packet);
     }
     return !packets.empty();
-}
-
-void DecoderStreams::StampPackets(std::vector<std::int64_t> stamps) {
-    m_stamps = std::move(stamps);
 }
 
 double DecoderStreams::ReadFraction() const {
@@ -120,27 +142,43 @@ int DecoderStreams::RotationDegrees() const {
     return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
-bool DecoderStreams::SendNextPacket(std::int64_t wantedFrom) {
+bool DecoderStreams::ReadVideoPacket() {
     while (av_read_frame(m_format, m_packet) >= 0) {
-        if (m_packet->stream_index == m_stream && !m_stamps.empty()) {
-            m_packet->pts = m_sent < m_stamps.size() ? m_stamps[m_sent] : AV_NOPTS_VALUE;
-            m_packet->dts = AV_NOPTS_VALUE;
-            ++m_sent;
-        }
-        const std::int64_t pts = m_packet->pts;
-        m_codec->skip_frame =
-            pts != AV_NOPTS_VALUE && pts < wantedFrom ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-        // A damaged packet is skipped, as players skip it.
-        const bool sent =
-            m_packet->stream_index == m_stream && avcodec_send_packet(m_codec, m_packet) == 0;
-        av_packet_unref(m_packet);
-        if (sent)
+        if (m_packet->stream_index == m_stream)
             return true;
+        av_packet_unref(m_packet);
     }
     return false;
 }
 
-bool DecoderStreams::DecodeNext(std::int64_t wantedFrom) {
+bool DecoderStreams::SendNextPacket(int wantedFrom) {
+    for (;;) {
+        if (!m_pending && !ReadVideoPacket())
+            return false;
+        m_pending = false;
+        // Counted from the last packet known; a position the index knows
+        // settles it, should the demuxer have dropped or split one.
+        const std::int64_t known =
+            m_index && m_packet->pos >= 0 ? m_index->PlaceAt(m_packet->pos) : -1;
+        const std::int64_t place = known >= 0 ? known : m_nextPlace;
+        m_nextPlace = place + 1;
+        // The decoder hands each picture the time of the packet it came in,
+        // so the place tells which frame a picture is, whatever the file's times.
+        m_packet->pts = place;
+        m_packet->dts = AV_NOPTS_VALUE;
+        const int frame = m_index ? m_index->FrameAt(place) : -1;
+        m_codec->skip_frame = m_skipUnreferenced && frame >= 0 && frame < wantedFrom
+                                  ? AVDISCARD_NONREF
+                                  : AVDISCARD_DEFAULT;
+        // A damaged packet is skipped, as players skip it.
+        const bool sent = avcodec_send_packet(m_codec, m_packet) == 0;
+        av_packet_unref(m_packet);
+        if (sent)
+            return true;
+    }
+}
+
+bool DecoderStreams::DecodeNext(int wantedFrom) {
     for (;;) {
         const int received = avcodec_receive_frame(m_codec, m_frame);
         if (received == 0)
@@ -159,16 +197,44 @@ cv::Size DecoderStreams::FrameSize() const {
     return {m_frame->width, m_frame->height};
 }
 
-std::int64_t DecoderStreams::FramePts() const {
-    return m_stamps.empty() ? m_frame->best_effort_timestamp : m_frame->pts;
+std::int64_t DecoderStreams::FramePlace() const {
+    return m_frame->pts == AV_NOPTS_VALUE ? -1 : m_frame->pts;
 }
 
-bool DecoderStreams::SeekTo(std::int64_t pts) {
-    if (av_seek_frame(m_format, m_stream, pts, AVSEEK_FLAG_BACKWARD) < 0)
-        return false;
+std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
+    if (!m_index || place < 0 || place >= m_index->Packets())
+        return -1;
+    const PacketInfo& key = m_index->Packet(place);
+    // Where times restart or are missing they cannot find a packet, but its
+    // byte offset can, in formats that are read straight through.
+    const std::int64_t time = key.pts != PacketInfo::kNoTime ? key.pts : key.dts;
+    const int formatFlags = m_format->iformat->flags;
+    const bool byBytes = key.pos >= 0 && !(formatFlags & AVFMT_NO_BYTE_SEEK) &&
+                         ((formatFlags & AVFMT_TS_DISCONT) || time == PacketInfo::kNoTime);
+    int sought = -1;
+    if (byBytes)
+        sought = av_seek_frame(m_format, -1, key.pos, AVSEEK_FLAG_BYTE);
+    // Containers index key frames by presentation time; one decode time
+    // earlier lands a whole group early in some.
+    else if (time != PacketInfo::kNoTime)
+        sought = av_seek_frame(m_format, m_stream, time, AVSEEK_FLAG_BACKWARD);
+    if (sought < 0)
+        return -1;
     avcodec_flush_buffers(m_codec);
     m_drained = false;
-    return true;
+    m_pending = false;
+    // Decoding restarts at the first key packet the index knows: pictures
+    // from packets before it would be built on references the decoder lacks.
+    for (int read = 0; read < kLandingPackets && ReadVideoPacket(); ++read) {
+        const std::int64_t landed = m_packet->pos >= 0 ? m_index->PlaceAt(m_packet->pos) : -1;
+        if (landed >= 0 && m_index->Packet(landed).key) {
+            m_pending = true;
+            m_nextPlace = landed;
+            return landed;
+        }
+        av_packet_unref(m_packet);
+    }
+    return -1;
 }
 
 cv::Mat DecoderStreams::FrameToBgr(cv::Size size) {

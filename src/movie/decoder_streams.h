@@ -26,30 +26,32 @@ public:
     // Opens `path` afresh, positioned at its beginning.
     bool Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding;
-    // false when there are none or `progress` calls the reading off. A packet
-    // whose presentation time the file does not tell gets kNoTime.
+    // false when there are none or `progress` calls the reading off.
     bool ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);
-    // From the next Open on, the n-th packet of the video stream is given
-    // stamps[n] as its presentation time, and the frame it holds reports it.
-    void StampPackets(std::vector<std::int64_t> stamps);
+    // Tells where a seek landed and which pictures are not worth decoding.
+    // Without an index the file can only be read from its beginning.
+    void UseIndex(const FrameIndex* index) { m_index = index; }
     // How much of the file has been read, 0 to 1; 0 when its size is unknown.
     double ReadFraction() const;
     // How far a player turns the picture clockwise: 0, 90, 180 or 270.
     int RotationDegrees() const;
     // The next decoded frame; false at the end of the stream. Pictures shown
-    // before `wantedFrom` that nothing refers to are not decoded at all.
-    bool DecodeNext(std::int64_t wantedFrom);
-    std::int64_t FramePts() const;
+    // before frame `wantedFrom` that nothing refers to are not decoded at all.
+    bool DecodeNext(int wantedFrom = 0);
+    // The place of the packet the frame at hand came from, -1 when unknown.
+    std::int64_t FramePlace() const;
     cv::Size FrameSize() const;
-    // To a key frame at or before the presentation time `pts`, as the
-    // container's index finds it; the decoder forgets what it held.
-    bool SeekTo(std::int64_t pts);
+    // To the key packet at `place` or one before it, as the container finds
+    // it; the decoder forgets what it held. The place of the key packet
+    // decoding restarts at, or -1 when the landing cannot be told.
+    std::int64_t SeekTo(std::int64_t place);
     // The frame at hand in BGR, scaled to `size` unless it is empty.
     cv::Mat FrameToBgr(cv::Size size);
 
 private:
     void Close();
-    bool SendNextPacket(std::int64_t wantedFrom);
+    bool ReadVideoPacket();
+    bool SendNextPacket(int wantedFrom);
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
@@ -59,7 +61,11 @@ private:
     SwsContext* m_swsScaled = nullptr; // kept apart: switching sizes would rebuild one
     int m_stream = -1;
     bool m_drained = false;
-    std::vector<std::int64_t> m_stamps;
-    std::size_t m_sent = 0; // video packets read since Open
+    // MPEG-4 part 2 packs a B-frame into the packet before it, so skipping
+    // unreferenced pictures there loses pictures that are wanted.
+    bool m_skipUnreferenced = true;
+    const FrameIndex* m_index = nullptr;
+    std::int64_t m_nextPlace = 0; // of the next video packet read
+    bool m_pending = false;       // m_packet holds a packet read but not sent
     std::int64_t m_fileSize = -1;
 };

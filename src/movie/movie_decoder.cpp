@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <opencv2/core.hpp>
 
 namespace {
@@ -48,25 +47,30 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
             return false;
         CacheScan(path, *scan);
     }
-    m_sequential = !scan->stamps.empty();
-    streams->StampPackets(std::move(scan->stamps));
     m_streams = std::move(streams);
     m_path = path;
-    m_index = FrameIndex(scan->packets);
+    m_index = FrameIndex(std::move(scan->packets), std::move(scan->shown));
+    m_streams->UseIndex(&m_index);
     m_rotation = m_streams->RotationDegrees();
-    if (!m_streams->DecodeNext(std::numeric_limits<std::int64_t>::min())) {
+    if (!m_streams->DecodeNext()) {
         Close();
         return false;
     }
     // Leading pictures that refer to a group before the file's first are
     // never delivered, so they are no frames.
-    m_index.DropBefore(m_streams->FramePts());
-    m_held = m_index.FrameOf(m_streams->FramePts());
-    m_next = m_held + 1;
+    const int first = m_index.FrameAt(m_streams->FramePlace());
+    if (first < 0) {
+        Close();
+        return false;
+    }
+    m_index.DropBefore(first);
+    m_held = 0;
+    m_next = 1;
+    m_from = 0;
     m_target = 0;
     if (progress)
         progress->fraction = 1.0;
-    return m_held == 0;
+    return true;
 }
 
 void MovieDecoder::Close() {
@@ -74,8 +78,7 @@ void MovieDecoder::Close() {
     m_path.clear();
     m_index = FrameIndex();
     m_rotation = 0;
-    m_sequential = false;
-    m_target = m_next = 0;
+    m_target = m_next = m_from = 0;
     m_held = -1;
 }
 
@@ -116,8 +119,6 @@ bool MovieDecoder::Reach(int frame) {
 }
 
 bool MovieDecoder::SeekPays(int frame) const {
-    if (m_sequential)
-        return false;
     switch (m_policy) {
     case SeekPolicy::kAlways:
         return frame != m_next;
@@ -133,12 +134,12 @@ bool MovieDecoder::SeekPays(int frame) const {
 
 bool MovieDecoder::DecodeUntil(int frame) {
     m_held = -1;
-    const std::int64_t wantedFrom = m_index.Pts(frame);
-    while (m_streams->DecodeNext(wantedFrom)) {
-        const int got = m_index.FrameOf(m_streams->FramePts());
-        m_held = got;
-        if (got < 0)
+    while (m_streams->DecodeNext(frame)) {
+        const int got = m_index.FrameAt(m_streams->FramePlace());
+        // Pictures passed already come again only from a damaged stream.
+        if (got < m_from || got < m_next)
             continue;
+        m_held = got;
         m_next = got + 1;
         if (got >= frame)
             return got == frame;
@@ -149,17 +150,18 @@ bool MovieDecoder::DecodeUntil(int frame) {
 }
 
 bool MovieDecoder::SeekTo(int frame) {
-    if (m_sequential)
-        return Reopen() && DecodeUntil(frame);
-    // A landing after the target means the container's seek missed the key
-    // frame it was asked for; an earlier key frame is tried then.
+    // A landing after the key frame asked for means the container missed it;
+    // an earlier key frame is tried then.
     for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {
         FrameIndex::SeekPoint point;
         if (!m_index.SeekPointFor(frame, backOff, point))
             break;
-        if (!m_streams->SeekTo(point.seekTime))
+        const std::int64_t landed = m_streams->SeekTo(point.place);
+        const int from = m_index.FrameAt(landed);
+        if (landed < 0 || landed > point.place || from < 0 || from > frame)
             continue;
-        m_next = point.frame;
+        m_from = from;
+        m_next = from;
         if (DecodeUntil(frame))
             return true;
     }
@@ -167,7 +169,7 @@ bool MovieDecoder::SeekTo(int frame) {
 }
 
 bool MovieDecoder::Reopen() {
-    m_next = 0;
+    m_next = m_from = 0;
     m_held = -1;
     if (m_streams->Open(m_path))
         return true;

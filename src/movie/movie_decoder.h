@@ -58,9 +58,10 @@ private:
     FrameIndex m_index;
     SeekPolicy m_policy = SeekPolicy::kCheaper;
     int m_rotation = 0; // clockwise, in degrees
-    // The file tells no times to seek by: frames behind are read from its start.
-    bool m_sequential = false;
-    int m_target = 0; // what Read delivers
-    int m_next = 0;   // what decoding on delivers
-    int m_held = -1;  // the decoded frame at hand
+    int m_target = 0;   // what Read delivers
+    int m_next = 0;     // what decoding on delivers
+    int m_held = -1;    // the decoded frame at hand
+    // Pictures shown before the key frame decoding restarted at refer to
+    // what it never saw.
+    int m_from = 0;
 };

@@ -3,7 +3,6 @@
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +11,13 @@ class DecoderStreams;
 
 // What reading a movie through told about its frames.
 struct MovieScan {
-    std::vector<PacketInfo> packets;
-    // For files whose own times do not tell the order frames are shown in:
-    // the number of the frame each packet holds, in file order, -1 for a
-    // packet that holds none. Empty for every other file.
-    std::vector<std::int64_t> stamps;
+    std::vector<PacketInfo> packets; // every packet of the video stream, in file order
+    std::vector<int> shown;          // the frame each packet shows, -1 for none
 };
 
 // Reads `streams`, just opened on `path`, through and leaves them opened
-// afresh, stamping packets when the scan has stamps. A file without times
-// (an elementary stream, an AVI with B-frames) is decoded once to learn the
-// order its frames are shown in. Nothing when there are no frames or
-// `progress` calls the scan off.
+// afresh. Where the file's times do not tell the order frames are shown in
+// (missing, repeated or jumping back), its frames are decoded once to learn
+// it. Nothing when there are no frames or `progress` calls the scan off.
 std::optional<MovieScan> ScanMovie(DecoderStreams& streams, const std::string& path,
                                    OpenProgress* progress);

@@ -1,10 +1,10 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
 #include "export/image_settings.h"
-#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
+#include "movie/movie_source.h"
 #include "scripted_desktop.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "bar_mouse.h"
 #include "controls/bar_ctrl.h"
 #include "controls/cv_wrapper.h"
-#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
+#include "movie/movie_source.h"
 
 #include <QSignalSpy>
 #include <QTest>

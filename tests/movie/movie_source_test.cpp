@@ -1,7 +1,7 @@
-#include "movie/movie_source.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
+#include "movie/movie_source.h"
 
 #include <future>
 #include <gtest/gtest.h>
