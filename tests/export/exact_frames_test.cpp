@@ -1,16 +1,27 @@
 // Every path that reaches a frame delivers exactly the frame whose number it
-// was asked for, on movies whose containers make seeking land off.
+// was asked for, on movies whose containers make seeking land off, whose
+// times repeat or jump, or whose data is damaged. Frame n is the n-th frame
+// ffmpeg's own decode delivers from the file's start (ReferenceIndices).
+//
+// Where that frame's pattern does not read (a picture the decoder concealed),
+// what Kivaro delivers after a seek may be concealed differently, so there it
+// only has to deliver a picture of the movie's size; reading from the start
+// decodes the same packets as ffmpeg does, so that read must match in full.
 
 #include "export/single_export.h"
 #include "export_rig.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/reference_decode.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,20 +31,57 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrames = 60;
+// The cuts need a second group of 32 and some of the third.
+constexpr int kCutFrames = 120;
 // As a player shows them: the rotated movie must come out this way round.
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-// Divides none of the fixtures' key frame spacings (12, 15, 250).
+// Divides none of the fixtures' key frame spacings (12, 15, 32, 250).
 constexpr int kInterval = 7;
+constexpr int kUnreadable = -1;
 
 struct ExactCase {
     std::string name;
     std::optional<FixtureCodec> codec;  // written by OpenCV
     std::optional<TranscodedKind> kind; // else transcoded by ffmpeg
+    // Seek targets around the fault, besides the common ones and the frames
+    // where the reference breaks its run.
+    std::vector<int> faultFrames = {};
+    int framesWritten = kFrames;
+    // Cut, damaged and packed movies hold fewer or concealed frames.
+    bool decodesEveryFrame = true;
 };
 
 void PrintTo(const ExactCase& param, std::ostream* out) {
     *out << param.name;
+}
+
+// Test output cuts long lists short; this tells where two part.
+std::string FirstDifference(const std::vector<int>& actual, const std::vector<int>& expected) {
+    const auto [at, _] =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto frame = at - actual.begin();
+    const auto shown = [frame](const std::vector<int>& indices) {
+        return frame < static_cast<std::ptrdiff_t>(indices.size())
+                   ? std::to_string(indices[static_cast<std::size_t>(frame)])
+                   : std::string("nothing");
+    };
+    return "first difference at frame " + std::to_string(frame) + ": " + shown(actual) +
+           " instead of " + shown(expected);
+}
+
+ExactCase Transcoded(TranscodedKind kind, std::vector<int> faultFrames = {}) {
+    return {std::string(TranscodedKindName(kind)), std::nullopt, kind, std::move(faultFrames)};
+}
+
+ExactCase TranscodedWithFramesLost(TranscodedKind kind, std::vector<int> faultFrames = {},
+                                   int framesWritten = kFrames) {
+    return {std::string(TranscodedKindName(kind)),
+            std::nullopt,
+            kind,
+            std::move(faultFrames),
+            framesWritten,
+            false};
 }
 
 std::vector<ExactCase> Cases() {
@@ -43,7 +91,26 @@ std::vector<ExactCase> Cases() {
     for (const TranscodedKind kind :
          {TranscodedKind::MpegTs, TranscodedKind::OpenGop, TranscodedKind::Vfr,
           TranscodedKind::Rotated90, TranscodedKind::RawH264, TranscodedKind::AviBFrames})
-        cases.push_back({std::string(TranscodedKindName(kind)), std::nullopt, kind});
+        cases.push_back(Transcoded(kind));
+    // Frames 7, 27 and 47 share their time with the one before.
+    cases.push_back(Transcoded(TranscodedKind::SamePtsMkv, {7, 6, 27, 26, 47, 46, 7}));
+    cases.push_back(Transcoded(TranscodedKind::SamePtsMp4, {4, 3, 5, 40, 39, 41, 4}));
+    // The second recording starts at frame 30, back at the first one's time.
+    cases.push_back(Transcoded(TranscodedKind::JoinedTs, {30, 29, 31, 28, 33, 30, 5, 30, 42}));
+    for (const TranscodedKind kind :
+         {TranscodedKind::HevcOpenGopTs, TranscodedKind::HevcClosedGopTs})
+        cases.push_back(Transcoded(kind, {24, 23, 22, 25, 36, 35, 34, 48, 47, 9, 10}));
+    cases.push_back(Transcoded(TranscodedKind::PipedWebm, {35, 31, 30, 29, 50, 12, 11}));
+    // libxvid keeps its last held-back B-frames to itself.
+    cases.push_back(
+        TranscodedWithFramesLost(TranscodedKind::PackedAvi, {3, 2, 4, 6, 5, 55, 56, 57}));
+    // The cut starts at a key frame; its successors come 32 and 64 frames on.
+    for (const TranscodedKind kind : {TranscodedKind::HevcCutTs, TranscodedKind::HevcCutMkv})
+        cases.push_back(
+            TranscodedWithFramesLost(kind, {1, 0, 2, 3, 4, 1, 32, 31, 33, 64, 63, 65}, kCutFrames));
+    // Their faults show as breaks in the reference.
+    cases.push_back(TranscodedWithFramesLost(TranscodedKind::BrokenNalMp4));
+    cases.push_back(TranscodedWithFramesLost(TranscodedKind::LossyTs));
     return cases;
 }
 
@@ -52,46 +119,87 @@ const TempDir& MovieFolder() {
     return folder;
 }
 
-// Each movie is written once per process, on first use.
-const fs::path& MovieFor(const ExactCase& param) {
-    static std::map<std::string, fs::path> movies;
+struct ExactMovie {
+    fs::path file;
+    std::vector<int> reference;
+};
+
+// Each movie is written and decoded by ffmpeg once per process, on first use.
+const ExactMovie& MovieFor(const ExactCase& param) {
+    static std::map<std::string, ExactMovie> movies;
     auto found = movies.find(param.name);
     if (found != movies.end())
         return found->second;
     FixtureMovieOptions options;
-    options.frameCount = kFrames;
+    options.frameCount = param.framesWritten;
     options.width = kWidth;
     options.height = kHeight;
-    fs::path movie;
+    ExactMovie movie;
     if (param.codec) {
         options.codec = *param.codec;
-        movie = WriteFixtureMovieIn(MovieFolder().Path(), param.name, options);
+        movie.file = WriteFixtureMovieIn(MovieFolder().Path(), param.name, options);
     } else {
-        movie = WriteTranscodedMovieIn(MovieFolder().Path(), param.name, *param.kind, options);
+        movie.file = WriteTranscodedMovieIn(MovieFolder().Path(), param.name, *param.kind, options);
     }
-    return movies.emplace(param.name, movie).first->second;
+    movie.reference = ReferenceIndices(movie.file);
+    return movies.emplace(param.name, std::move(movie)).first->second;
 }
 
 class ExactFrames : public testing::TestWithParam<ExactCase> {
 protected:
-    const fs::path& Movie() const { return MovieFor(GetParam()); }
+    const fs::path& Movie() const { return MovieFor(GetParam()).file; }
+    const std::vector<int>& Reference() const { return MovieFor(GetParam()).reference; }
+    int Count() const { return static_cast<int>(Reference().size()); }
+    int Last() const { return Count() - 1; }
+
+    // Frame `frame` as Kivaro delivered it, as an image or as a written file.
+    void ExpectFrame(const cv::Mat& image, int frame) const {
+        const int expected = Reference()[static_cast<std::size_t>(frame)];
+        if (expected == kUnreadable)
+            EXPECT_EQ(image.size(), cv::Size(kWidth, kHeight)) << "concealed frame " << frame;
+        else
+            EXPECT_EQ(ReadFrameIndex(image), expected)
+                << "frame " << frame << (image.empty() ? ", no picture" : "");
+    }
+
+    // The common targets, then those around the fault and where the reference
+    // breaks its run, all within the movie.
+    std::vector<int> SeekTargets() const {
+        std::vector<int> targets = {0, 1, Last(), 30, 13, 14, 45, 2, 11, 12, 58, 31, 0, 16, 15};
+        targets.insert(targets.end(), GetParam().faultFrames.begin(), GetParam().faultFrames.end());
+        for (int frame = 1; frame < Count(); ++frame) {
+            const std::size_t at = static_cast<std::size_t>(frame);
+            if (Reference()[at] != Reference()[at - 1] + 1)
+                targets.insert(targets.end(), {frame, frame - 1, std::min(frame + 1, Last())});
+        }
+        for (int& target : targets)
+            target = std::clamp(target, 0, Last());
+        return targets;
+    }
 };
 
 TEST_P(ExactFrames, CountsWhatReadingFromTheStartDeliversUpright) {
+    ASSERT_FALSE(Reference().empty());
+    if (GetParam().decodesEveryFrame) {
+        std::vector<int> written(static_cast<std::size_t>(GetParam().framesWritten));
+        std::iota(written.begin(), written.end(), 0);
+        ASSERT_EQ(Reference(), written) << "the fixture no longer holds frame n as its n-th";
+    }
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
     ASSERT_TRUE(cap.Open(Movie().string()));
-    EXPECT_EQ(cap.FrameCount(), kFrames);
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const cv::Mat image = cap.Read();
-        ASSERT_EQ(image.cols, kWidth) << "frame " << frame;
-        ASSERT_EQ(image.rows, kHeight) << "frame " << frame;
-        ASSERT_EQ(ReadFrameIndex(image), frame);
+    EXPECT_EQ(cap.FrameCount(), Count());
+    std::vector<int> indices;
+    for (cv::Mat image = cap.Read(); !image.empty() && indices.size() <= Reference().size();
+         image = cap.Read()) {
+        ASSERT_EQ(image.size(), cv::Size(kWidth, kHeight)) << "frame " << indices.size();
+        indices.push_back(ReadFrameIndex(image));
     }
-    EXPECT_TRUE(cap.Read().empty());
+    EXPECT_EQ(indices, Reference()) << FirstDifference(indices, Reference());
 }
 
 TEST_P(ExactFrames, EverySeekLandsOnItsFrameWhicheverWayItGoes) {
+    ASSERT_FALSE(Reference().empty());
     for (const SeekPolicy policy :
          {SeekPolicy::kCheaper, SeekPolicy::kAlways, SeekPolicy::kNever}) {
         SCOPED_TRACE(testing::Message() << "seek policy " << static_cast<int>(policy));
@@ -99,54 +207,68 @@ TEST_P(ExactFrames, EverySeekLandsOnItsFrameWhicheverWayItGoes) {
         MovieSource::Access cap = source.Acquire();
         ASSERT_TRUE(cap.Open(Movie().string()));
         cap.SetSeekPolicy(policy);
-        // Forward, backward, short hops and long ones, neighbours of key frames.
-        for (const int frame : {0, 1, kFrames - 1, 30, 13, 14, 45, 2, 11, 12, 58, 31, 0, 16, 15}) {
+        for (const int frame : SeekTargets()) {
+            SCOPED_TRACE(testing::Message() << "seek to " << frame);
             cap.Seek(frame);
-            EXPECT_EQ(ReadFrameIndex(cap.Read()), frame) << "seek to " << frame;
+            ExpectFrame(cap.Read(), frame);
         }
     }
 }
 
 TEST_P(ExactFrames, FramesShrunkForTheViewKeepTheShapeAPlayerShows) {
+    ASSERT_GT(Count(), 2);
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
     ASSERT_TRUE(cap.Open(Movie().string()));
     // Not square, so that a box applied before the turn would give another shape.
     EXPECT_EQ(cap.Read(cv::Size(kWidth / 2, kHeight)).size(), cv::Size(kWidth / 2, kHeight / 2));
     EXPECT_EQ(cap.Read(cv::Size(kWidth * 2, kHeight * 2)).size(), cv::Size(kWidth, kHeight));
-    EXPECT_EQ(ReadFrameIndex(cap.Read()), 2);
+    ExpectFrame(cap.Read(), 2);
 }
 
 TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
+    ASSERT_FALSE(Reference().empty());
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
     ASSERT_TRUE(cap.Open(Movie().string()));
     const TempDir out("kivaro-exact-single");
-    for (const int frame : {0, 1, kFrames - 1, 22, 37}) {
+    for (const int target : {0, 1, Last(), 22, 37}) {
+        const int frame = std::min(target, Last());
         const SingleExportResult result =
             ExportFrame(cap, frame, "clip", out.Path().string(), "png");
         ASSERT_TRUE(result.ok) << result.message;
-        EXPECT_EQ(ReadFrameIndexFromFile(result.path), frame);
+        ExpectFrame(cv::imread(result.path), frame);
     }
 }
 
 TEST_P(ExactFrames, RunsInBothModesWriteTheirFrames) {
     // A start on no key frame, an interval that divides no key frame spacing.
     constexpr int kStart = 3;
-    std::vector<int> expected;
-    for (int frame = kStart; frame < kFrames; frame += kInterval)
-        expected.push_back(frame);
+    ASSERT_GT(Count(), kStart);
+    std::map<std::string, int> expected;
+    std::vector<std::string> concealed;
+    for (int frame = kStart; frame < Count(); frame += kInterval) {
+        expected[ImageName(frame)] = Reference()[static_cast<std::size_t>(frame)];
+        if (expected[ImageName(frame)] == kUnreadable)
+            concealed.push_back(ImageName(frame));
+    }
     for (const int skip : {1, 0}) {
         // A view that takes no frame leaves the frames between images unconverted.
         for (const bool viewWants : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "skip flag " << skip << ", view wants frames " << viewWants);
             ExportRig rig(Movie());
             rig.settings.interval = kInterval;
             rig.skipPlayback = skip;
             rig.events.wants = [viewWants] { return viewWants; };
-            rig.SetRange(kStart, kFrames);
+            rig.SetRange(kStart, Count());
             rig.Run();
-            EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(expected))
-                << "skip flag " << skip << ", view wants frames " << viewWants;
+            EXPECT_EQ(EntriesIn(rig.out.Path()), expected);
+            // Read as nothing like anything that is no image; it must still be a picture.
+            for (const std::string& name : concealed)
+                EXPECT_EQ(cv::imread((rig.out.Path() / name).string()).size(),
+                          cv::Size(kWidth, kHeight))
+                    << name;
         }
     }
 }
