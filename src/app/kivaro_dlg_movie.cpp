@@ -21,7 +21,7 @@ bool CKivaroDlg::LoadMovie() {
     m_bar.m_nStart = 0;
     m_bar.m_nPos = 0;
 
-    const cv::Mat first = cap.Read();
+    const cv::Mat first = cap.Read(kWholeView);
     m_view.ShowFrame(&first);
 
     m_strOutDir = ProposeOutDir(m_strMoviePath);

@@ -61,7 +61,7 @@ void BarCtrl::SeekAndShow() {
     if (!access)
         return;
     access->Seek(m_nPos);
-    const cv::Mat frame = access->Read();
+    const cv::Mat frame = access->Read(kWholeView);
     access.reset();
     m_view->ShowFrame(&frame);
 }

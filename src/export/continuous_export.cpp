@@ -73,16 +73,17 @@ bool ReportedLateFailure(const ImageEncoder& encoder, ExportEvents& events) {
     return failure.has_value();
 }
 
-// A frame read whole to be written, converted once more at the view's size:
-// painting whole frames would cost the run far more than converting again
-// what the decoder still holds.
+// A frame read whole to be written, converted once more for the view, at the
+// shape a player shows: at the view's size, as painting whole frames would
+// cost the run far more than converting again what the decoder still holds,
+// and whole for the run's last frame, which the view ends on.
 cv::Mat ForView(MovieSource::Access& cap, Frame frame, const ExportSettings& settings,
-                const cv::Mat& whole) {
+                const cv::Mat& whole, bool last) {
     if (settings.viewSize.empty())
         return whole;
     cap.Seek(ClampToInt(frame));
-    const cv::Mat shrunk = cap.Read(settings.viewSize);
-    return shrunk.empty() ? whole : shrunk;
+    const cv::Mat shown = cap.Read(last ? kWholeView : settings.viewSize);
+    return shown.empty() ? whole : shown;
 }
 
 void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
@@ -125,7 +126,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         if (!read || controls.stopped.load())
             break;
         if (show)
-            events.ShowFrame(last || !whole ? image : ForView(cap, frame, settings, image));
+            events.ShowFrame(whole ? ForView(cap, frame, settings, image, last) : image);
 
         const Frame start = range.m_nStart.load();
         if (frame == start || frame >= lastWritten + interval) {

@@ -16,7 +16,8 @@ public:
     // nobody looks at and the run does not write is never converted.
     virtual bool WantsFrame() = 0;
     // Each frame wanted, and the last frame of a run that reaches its end,
-    // before any crop; all but the last no larger than ExportSettings::viewSize.
+    // before any crop; all but the last no larger than ExportSettings::viewSize,
+    // and all at the shape a player shows unless that is empty.
     // The worker never writes into these pixels afterwards, so a shallow copy
     // may be kept.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
@@ -38,7 +39,7 @@ struct ExportSettings { // taken when the run starts
     int interval = 60;
     // The largest picture the view shows. Frames it gets, but for the run's
     // last, are shrunk to fit, which costs far less to convert and to paint;
-    // empty: every frame whole.
+    // empty: every frame whole, as images are.
     cv::Size viewSize{};
 };
 

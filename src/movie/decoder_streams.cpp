@@ -5,12 +5,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -37,10 +34,6 @@ DecoderStreams::~DecoderStreams() {
 }
 
 void DecoderStreams::Close() {
-    sws_freeContext(m_sws);
-    m_sws = nullptr;
-    sws_freeContext(m_swsScaled);
-    m_swsScaled = nullptr;
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
@@ -129,17 +122,9 @@ double DecoderStreams::ReadFraction() const {
     return static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(m_fileSize);
 }
 
-int DecoderStreams::RotationDegrees() const {
-    const std::uint8_t* matrix =
-        av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix)
-        return 0;
-    // The matrix turns counter-clockwise; players turn the picture back.
-    const double turn = -av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
-    if (std::isnan(turn))
-        return 0;
-    const long quarter = std::lround(turn / 90.0);
-    return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
+DisplayOrientation DecoderStreams::Orientation() const {
+    return OrientationFromMatrix(reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
 }
 
 bool DecoderStreams::ReadVideoPacket() {
@@ -197,6 +182,13 @@ cv::Size DecoderStreams::FrameSize() const {
     return {m_frame->width, m_frame->height};
 }
 
+double DecoderStreams::PixelAspect() const {
+    // The container's word first, as ffmpeg and players take it.
+    const AVRational aspect =
+        av_guess_sample_aspect_ratio(m_format, m_format->streams[m_stream], m_frame);
+    return aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
+}
+
 std::int64_t DecoderStreams::FramePlace() const {
     return m_frame->pts == AV_NOPTS_VALUE ? -1 : m_frame->pts;
 }
@@ -238,19 +230,5 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
 }
 
 cv::Mat DecoderStreams::FrameToBgr(cv::Size size) {
-    const int width = m_frame->width;
-    const int height = m_frame->height;
-    const bool scaled = !size.empty() && size != cv::Size(width, height);
-    const cv::Size out = scaled ? size : cv::Size(width, height);
-    SwsContext*& context = scaled ? m_swsScaled : m_sws;
-    context = sws_getCachedContext(
-        context, width, height, static_cast<AVPixelFormat>(m_frame->format), out.width, out.height,
-        AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!context)
-        return {};
-    cv::Mat image(out, CV_8UC3);
-    std::uint8_t* planes[1] = {image.data};
-    const int strides[1] = {static_cast<int>(image.step)};
-    sws_scale(context, m_frame->data, m_frame->linesize, 0, height, planes, strides);
-    return image;
+    return m_converter.ToBgr(*m_frame, size);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movie/display_orientation.h"
+#include "movie/frame_converter.h"
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
 
@@ -12,7 +14,6 @@ struct AVFormatContext;
 struct AVCodecContext;
 struct AVPacket;
 struct AVFrame;
-struct SwsContext;
 
 // The FFmpeg objects that read one video stream: demuxer, decoder and the
 // conversion to BGR. Knows nothing of frame numbers.
@@ -33,14 +34,16 @@ public:
     void UseIndex(const FrameIndex* index) { m_index = index; }
     // How much of the file has been read, 0 to 1; 0 when its size is unknown.
     double ReadFraction() const;
-    // How far a player turns the picture clockwise: 0, 90, 180 or 270.
-    int RotationDegrees() const;
+    // How a player turns the picture upright.
+    DisplayOrientation Orientation() const;
     // The next decoded frame; false at the end of the stream. Pictures shown
     // before frame `wantedFrom` that nothing refers to are not decoded at all.
     bool DecodeNext(int wantedFrom = 0);
     // The place of the packet the frame at hand came from, -1 when unknown.
     std::int64_t FramePlace() const;
     cv::Size FrameSize() const;
+    // How much wider than high a pixel of the frame at hand is shown; 1 when untold.
+    double PixelAspect() const;
     // To the key packet at `place` or one before it, as the container finds
     // it; the decoder forgets what it held. The place of the key packet
     // decoding restarts at, or -1 when the landing cannot be told.
@@ -57,8 +60,7 @@ private:
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
-    SwsContext* m_sws = nullptr;
-    SwsContext* m_swsScaled = nullptr; // kept apart: switching sizes would rebuild one
+    FrameConverter m_converter;
     int m_stream = -1;
     bool m_drained = false;
     // MPEG-4 part 2 packs a B-frame into the packet before it, so skipping

@@ -21,6 +21,11 @@ cv::Size ShrunkToFit(cv::Size frame, cv::Size box) {
             std::max(1, static_cast<int>(std::lround(frame.height * scale)))};
 }
 
+// The stored size with each pixel drawn `pixelAspect` times as wide as high.
+cv::Size ShownUnturned(cv::Size stored, double pixelAspect) {
+    return {std::max(1, static_cast<int>(std::lround(stored.width * pixelAspect))), stored.height};
+}
+
 // Decoding restarts after a seek cost about this many frames more than
 // decoding on: the decoder's threads and reordering must fill again.
 constexpr int kSeekCostInFrames = 8;
@@ -51,7 +56,7 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     m_path = path;
     m_index = FrameIndex(std::move(scan->packets), std::move(scan->shown));
     m_streams->UseIndex(&m_index);
-    m_rotation = m_streams->RotationDegrees();
+    m_orientation = m_streams->Orientation();
     if (!m_streams->DecodeNext()) {
         Close();
         return false;
@@ -77,7 +82,7 @@ void MovieDecoder::Close() {
     m_streams.reset();
     m_path.clear();
     m_index = FrameIndex();
-    m_rotation = 0;
+    m_orientation = {};
     m_target = m_next = m_from = 0;
     m_held = -1;
 }
@@ -178,22 +183,14 @@ bool MovieDecoder::Reopen() {
 }
 
 cv::Mat MovieDecoder::Convert(cv::Size fit) {
-    // The picture is stored unturned, so a quarter turn swaps the box's sides.
-    const bool quarter = m_rotation == 90 || m_rotation == 270;
-    const cv::Size storedFit = quarter ? cv::Size(fit.height, fit.width) : fit;
-    cv::Mat image = m_streams->FrameToBgr(ShrunkToFit(m_streams->FrameSize(), storedFit));
-    switch (m_rotation) {
-    case 90:
-        cv::rotate(image, image, cv::ROTATE_90_CLOCKWISE);
-        break;
-    case 180:
-        cv::rotate(image, image, cv::ROTATE_180);
-        break;
-    case 270:
-        cv::rotate(image, image, cv::ROTATE_90_COUNTERCLOCKWISE);
-        break;
-    default:
-        break;
+    cv::Size size = m_streams->FrameSize();
+    if (!fit.empty()) {
+        // The picture is stored unturned, so a quarter turn swaps the box's sides.
+        const cv::Size storedFit =
+            m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
+        size = ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
     }
+    cv::Mat image = m_streams->FrameToBgr(size);
+    Orient(image, m_orientation);
     return image;
 }

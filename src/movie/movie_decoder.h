@@ -1,8 +1,10 @@
 #pragma once
 
+#include "movie/display_orientation.h"
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
 
+#include <limits>
 #include <memory>
 #include <opencv2/core/mat.hpp>
 #include <string>
@@ -16,6 +18,10 @@ enum class SeekPolicy {
     kAlways,  // seek for every frame but the very next
     kNever,   // decode on; only a frame behind is sought
 };
+
+// A box no frame outgrows: Read(kWholeView) gives the whole frame at the
+// shape a player shows it.
+inline const cv::Size kWholeView{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 
 // Frame-exact reading of one movie with FFmpeg's libraries. Frame n is the
 // n-th frame that reading the file from its beginning delivers, however the
@@ -37,8 +43,10 @@ public:
     // target a short way ahead is reached by decoding forward.
     void Seek(int frame);
     // The frame due, in BGR and turned as a player shows it; empty past the
-    // end or when the frame cannot be decoded. A non-empty `fit` shrinks it
-    // to fit, keeping its shape, which is cheaper to convert and to show.
+    // end or when the frame cannot be decoded. Without `fit` it keeps the
+    // stored pixels, as images do. With it, it is for the view: at the shape
+    // a player shows, pixels drawn wider or narrower than high included,
+    // shrunk to fit, which is cheaper to convert and to show.
     cv::Mat Read(cv::Size fit = {});
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.
@@ -57,10 +65,10 @@ private:
     std::unique_ptr<DecoderStreams> m_streams;
     FrameIndex m_index;
     SeekPolicy m_policy = SeekPolicy::kCheaper;
-    int m_rotation = 0; // clockwise, in degrees
-    int m_target = 0;   // what Read delivers
-    int m_next = 0;     // what decoding on delivers
-    int m_held = -1;    // the decoded frame at hand
+    DisplayOrientation m_orientation;
+    int m_target = 0; // what Read delivers
+    int m_next = 0;   // what decoding on delivers
+    int m_held = -1;  // the decoded frame at hand
     // Pictures shown before the key frame decoding restarted at refer to
     // what it never saw.
     int m_from = 0;

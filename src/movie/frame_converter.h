@@ -1,0 +1,41 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+struct AVFrame;
+struct SwsContext;
+
+// Decoded pictures to 8-bit BGR in the colours players show: with the
+// stream's own YCbCr matrix and range, and for an untagged stream the matrix
+// players assume for its size.
+class FrameConverter {
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // `frame` in BGR, scaled to `size` unless it is empty.
+    cv::Mat ToBgr(const AVFrame& frame, cv::Size size);
+
+private:
+    // What a scaling context was made for; another frame of the same kind reuses it.
+    struct Setup {
+        int width = 0;
+        int height = 0;
+        int format = -1;
+        cv::Size out;
+        int colorspace = -1;
+        int range = -1;
+        bool operator==(const Setup&) const = default;
+    };
+    struct Context {
+        SwsContext* sws = nullptr;
+        Setup setup;
+    };
+
+    static SwsContext* Prepared(Context& context, const Setup& setup);
+
+    Context m_whole;
+    Context m_scaled; // kept apart: switching sizes would rebuild one
+};
