@@ -41,6 +41,10 @@ public:
         std::fprintf(stderr, "%s\n", message.c_str());
         failed = true;
     }
+    void ReadFailed(int frame, int) override {
+        std::fprintf(stderr, "frame %d could not be read\n", frame);
+        failed = true;
+    }
     void Finished() override {
         if (m_view)
             QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);

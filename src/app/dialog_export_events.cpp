@@ -1,6 +1,7 @@
 #include "app/dialog_export_events.h"
 
 #include "app/kivaro_dlg.h"
+#include "export/export_messages.h"
 
 DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId)
     : m_dlg(dlg), m_runId(runId) {}
@@ -28,7 +29,11 @@ void DialogExportEvents::PositionChanged(int) {
 
 void DialogExportEvents::WriteFailed(const std::string& message) {
     QMetaObject::invokeMethod(
-        &m_dlg, [dlg = &m_dlg, message] { dlg->OnRunWriteFailed(message); }, Qt::QueuedConnection);
+        &m_dlg, [dlg = &m_dlg, message] { dlg->OnRunFailed(message); }, Qt::QueuedConnection);
+}
+
+void DialogExportEvents::ReadFailed(int frame, int written) {
+    WriteFailed(SeriesStoppedMessage(frame, written));
 }
 
 void DialogExportEvents::Finished() {

@@ -19,6 +19,7 @@ public:
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
     void WriteFailed(const std::string& message) override;
+    void ReadFailed(int frame, int written) override;
     void Finished() override;
 
 private:

@@ -50,7 +50,7 @@ public:
 
     // Reports of run `runId`, delivered on the UI thread.
     void OnRunProgress(std::uint64_t runId, const std::string& text);
-    void OnRunWriteFailed(const std::string& message);
+    void OnRunFailed(const std::string& message);
     void OnRunFinished(std::uint64_t runId);
 
     void OnAbout();

@@ -60,7 +60,7 @@ void CKivaroDlg::OnRunProgress(std::uint64_t runId, const std::string& text) {
     m_bar.update();
 }
 
-void CKivaroDlg::OnRunWriteFailed(const std::string& message) {
+void CKivaroDlg::OnRunFailed(const std::string& message) {
     m_desktop.prompt(message, PromptButtons::Ok);
 }
 

@@ -44,9 +44,11 @@ public:
     }
     void PositionChanged(int) override {}
     void WriteFailed(const std::string& message) override { failure = message; }
+    void ReadFailed(int frame, int) override { unreadFrame = frame; }
     void Finished() override {}
 
     std::string failure;
+    std::optional<int> unreadFrame;
 
 private:
     ProgressDisplay& m_display;
@@ -76,6 +78,10 @@ bool MovieJob::Prepare() {
     }
     if (IsFolder(m_path)) {
         Refuse("it is a folder, not a movie");
+        return false;
+    }
+    if (!IsRegularFile(m_path)) {
+        Refuse("it is not a regular file (a pipe, device or socket)");
         return false;
     }
     {
@@ -172,10 +178,12 @@ void MovieJob::RunSeries(MovieSource& source, ProgressDisplay& display) {
     ExportThreadProc(source, settings, ExportControls{range, skipPlayback, m_stopped}, events);
 
     // The image announced last was not written when the run stopped at it.
-    ReportSeries(m_progress.images.load() - (events.failure.empty() ? 0 : 1), events.failure);
+    ReportSeries(m_progress.images.load() - (events.failure.empty() ? 0 : 1), events.failure,
+                 events.unreadFrame);
 }
 
-void MovieJob::ReportSeries(int written, const std::string& failure) {
+void MovieJob::ReportSeries(int written, const std::string& failure,
+                            std::optional<int> unreadFrame) {
     m_written = written;
     const std::string count = std::to_string(written) + " of " + std::to_string(m_plan.images);
     const std::string lastFrame =
@@ -187,6 +195,10 @@ void MovieJob::ReportSeries(int written, const std::string& failure) {
         m_result = JobResult::Failed;
         m_message = m_path + ": stopped after " + count + " images" + onDisk +
                     "; an image could not be written:\n" + Indented(failure);
+    } else if (unreadFrame) {
+        m_result = JobResult::Failed;
+        m_message = m_path + ": stopped after " + count + " images" + onDisk + "; frame " +
+                    std::to_string(*unreadFrame) + " could not be read";
     } else if (m_stopAsked && written < m_plan.images) {
         m_result = JobResult::Interrupted;
         m_message = m_path + ": interrupted after " + count + " images" + onDisk;

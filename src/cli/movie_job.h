@@ -6,6 +6,7 @@
 #include "movie/movie_source.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 enum class JobResult {
@@ -44,7 +45,7 @@ public:
 private:
     void RunSeries(MovieSource& source, ProgressDisplay& display);
     void RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display);
-    void ReportSeries(int written, const std::string& failure);
+    void ReportSeries(int written, const std::string& failure, std::optional<int> unreadFrame);
 
     std::string m_path;
     const CliOptions& m_options;

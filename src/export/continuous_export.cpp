@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 
 namespace {
 
@@ -95,15 +96,21 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     const double endBound = range.m_nEnd.load();
     int imageCount = 0;
 
+    // A frame the movie holds that does not come is no end of the range.
+    const auto unreadable = [&cap](Frame at) { return at < cap.FrameCount(); };
     cap.Seek(ClampToInt(frame));
     const cv::Mat first = cap.Read();
     // No frame at the start marker: nothing to measure, and nothing after it either.
-    if (first.empty())
+    if (first.empty()) {
+        if (unreadable(frame))
+            events.ReadFailed(ClampToInt(frame), 0);
         return;
+    }
     const int border = CountBlackRows(first);
     cap.Seek(ClampToInt(frame));
     ImageEncoder encoder;
     bool failed = false;
+    std::optional<Frame> missing;
 
     while (static_cast<double>(frame) < endBound) {
         failed = ReportedLateFailure(encoder, events);
@@ -123,8 +130,13 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         } else {
             read = cap.Grab();
         }
-        if (!read || controls.stopped.load())
+        if (controls.stopped.load())
             break;
+        if (!read) {
+            if (unreadable(frame))
+                missing = frame;
+            break;
+        }
         if (show)
             events.ShowFrame(whole ? ForView(cap, frame, settings, image, last) : image);
 
@@ -135,8 +147,10 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             if (!whole) {
                 cap.Seek(ClampToInt(frame));
                 image = cap.Read();
-                if (image.empty())
+                if (image.empty()) {
+                    missing = frame;
                     break;
+                }
             }
             ++imageCount;
             const double percent = static_cast<double>(frame - start) /
@@ -163,7 +177,9 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     // Every image counted is on disk before the run reports its end.
     encoder.Drain();
     if (!failed)
-        ReportedLateFailure(encoder, events);
+        failed = ReportedLateFailure(encoder, events);
+    if (!failed && missing)
+        events.ReadFailed(ClampToInt(*missing), imageCount);
 }
 
 } // namespace

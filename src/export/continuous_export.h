@@ -27,6 +27,9 @@ public:
     virtual void PositionChanged(int frame) = 0;
     // At most once: the run stops at the first image it cannot write.
     virtual void WriteFailed(const std::string& message) = 0;
+    // At most once, instead: the run stops at the first frame the movie holds
+    // but the decoder does not give; the `written` images before it stay.
+    virtual void ReadFailed(int frame, int written) = 0;
     // The last call of every run; `stopped` is already raised and the source
     // already free.
     virtual void Finished() = 0;

@@ -10,3 +10,8 @@ std::string WriteFailureMessage(const std::string& path, const std::string& reas
 std::string NoFrameMessage(int frame) {
     return "フレーム " + std::to_string(frame) + " を読み込めませんでした。";
 }
+
+std::string SeriesStoppedMessage(int frame, int written) {
+    return NoFrameMessage(frame) + "\n書き出しはここで止まりました（" + std::to_string(written) +
+           " 枚書き出し済み）。";
+}

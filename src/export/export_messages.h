@@ -8,3 +8,6 @@ std::string WriteFailureMessage(const std::string& path, const std::string& reas
 
 // What the user reads when the frame to export could not be read.
 std::string NoFrameMessage(int frame);
+
+// What the user reads when a series stopped at a frame it could not read.
+std::string SeriesStoppedMessage(int frame, int written);

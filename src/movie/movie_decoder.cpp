@@ -2,6 +2,7 @@
 
 #include "movie/decoder_streams.h"
 #include "movie/packet_cache.h"
+#include "platform/file_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,8 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     Close();
     // Called off before it began.
     if (progress && progress->cancelled.load())
+        return false;
+    if (!IsRegularFile(path))
         return false;
     auto streams = std::make_unique<DecoderStreams>();
     if (!streams->Open(path))

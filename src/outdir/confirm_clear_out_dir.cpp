@@ -14,11 +14,15 @@ bool ConfirmClearOutDir(const std::string& outDir, const Prompt& prompt) {
                    PromptButtons::YesNoCancel)) {
     case PromptAnswer::Cancel:
         return false;
-    case PromptAnswer::Yes:
+    case PromptAnswer::Yes: {
+        // The folders may have changed while the question was up: each file
+        // is deleted through the levels as they are now, never through a link.
+        const std::string prefix = outDir.ends_with('/') ? outDir : outDir + '/';
         // A file that cannot be deleted must not stop the export.
         for (const std::string& file : files)
-            RemoveFile(file);
+            RemoveFileBeneath(outDir, file.substr(prefix.size()));
         return true;
+    }
     default:
         return true;
     }

@@ -16,6 +16,11 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(fs::path(path), ec);
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(path), ec);
+}
+
 bool MakeFolder(const std::string& path) {
     std::error_code ec;
     // create_directory reports an existing folder as "not created" without an
@@ -48,12 +53,4 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
-}
-
-bool RemoveFile(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status own = fs::symlink_status(fs::path(path), ec);
-    if (ec || !fs::exists(own) || fs::is_directory(own))
-        return false;
-    return fs::remove(fs::path(path), ec) && !ec;
 }

@@ -14,6 +14,10 @@ bool PathExists(const std::string& path);
 // True when `path` is a folder or a symbolic link to one.
 bool IsFolder(const std::string& path);
 
+// True when `path` is a plain file or a symbolic link to one: no folder,
+// pipe, device or socket, which reading could wait on for ever.
+bool IsRegularFile(const std::string& path);
+
 // Creates the folder `path` itself, never its missing parents. False when
 // it could not be created, also when something already exists there.
 bool MakeFolder(const std::string& path);
@@ -32,6 +36,9 @@ struct FolderEntry {
 // opened; an error later in the listing ends it with what was read so far.
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
 
-// Deletes the file or symbolic link `path` (a link goes, its target stays).
-// Folders are refused, even empty ones.
-bool RemoveFile(const std::string& path);
+// Deletes the file or symbolic link `relative` (levels separated by '/')
+// inside `folder`; a link goes, its target stays. Folders are refused, even
+// empty ones. The levels are walked one at a time without following links: a
+// level swapped for a link since the file was found is refused, never
+// followed out of `folder`.
+bool RemoveFileBeneath(const std::string& folder, const std::string& relative);

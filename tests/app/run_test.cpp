@@ -69,6 +69,7 @@ private slots:
     void loadingDuringRunStopsIt();
     void closingDuringRunLeavesWholeImages();
     void failedWriteStopsRunWithMessage();
+    void cutMovieStopsRunWithMessage();
 
 private:
     void Prepare(CKivaroDlg& dlg, const fs::path& outDir, int start, int end, int interval,
@@ -265,6 +266,32 @@ void RunTest::failedWriteStopsRunWithMessage() {
             std::string::npos);
     fs::remove_all(out / "run_000120.jpg");
     QCOMPARE(WrittenFrames(out, "run"), (std::set<int>{0, 60}));
+}
+
+void RunTest::cutMovieStopsRunWithMessage() {
+    const fs::path movie = m_dir / "cut.avi";
+    fs::copy_file(m_movie, movie, fs::copy_options::overwrite_existing);
+    CKivaroDlg dlg;
+    const fs::path out = m_dir / "cut";
+    Prepare(dlg, out, 0, 300, 60, true);
+    dlg.m_strMoviePath = movie.string();
+    dlg.LoadMovie();
+    // Loading proposes a folder of its own.
+    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
+        ->setText(QString::fromStdString(out.string()));
+    fs::resize_file(movie, fs::file_size(movie) / 2);
+    dlg.OnStart();
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
+
+    const std::set<int> written = WrittenFrames(out, "cut");
+    QVERIFY(!written.empty());
+    QVERIFY(*written.rbegin() < 240);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    const std::string& said = m_desktop.questions[0].first;
+    QVERIFY2(said.find("を読み込めませんでした。") != std::string::npos, said.c_str());
+    QVERIFY2(said.find("（" + std::to_string(written.size()) + " 枚書き出し済み）") !=
+                 std::string::npos,
+             said.c_str());
 }
 
 QTEST_MAIN(RunTest)

@@ -2,11 +2,13 @@
 #include "cli_process.h"
 #include "e2e_support.h"
 #include "export/movie_paths.h"
+#include "fixtures/damaged_movie.h"
 #include "fixtures/temp_dir.h"
 
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -205,6 +207,7 @@ TEST_P(BadInput, IsReportedAndLosesNothingElse) {
     const fs::path good = WriteFixtureMovieIn(m_dir.Path(), "good", SmallMovie(10));
     std::ofstream(m_dir / "notes.txt") << "not a movie\n";
     fs::create_directory(m_dir / "folder.mp4");
+    ASSERT_EQ(mkfifo((m_dir / "pipe.mp4").c_str(), 0600), 0);
     const auto before = FilesIn(m_dir.Path());
 
     std::vector<std::string> args;
@@ -238,6 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                             {"{good}", "{dir}/folder.mp4", "--interval", "5"},
                             1,
                             "folder.mp4: it is a folder, not a movie",
+                            true},
+                    // Opening a pipe to read waits for a writer that never comes.
+                    BadCase{"PipeAsMovie",
+                            {"{dir}/pipe.mp4", "{good}", "--interval", "5"},
+                            1,
+                            "pipe.mp4: it is not a regular file (a pipe, device or socket)",
                             true},
                     BadCase{"NotAMovie",
                             {"{dir}/notes.txt", "{good}", "--interval", "5"},
@@ -275,6 +284,18 @@ INSTANTIATE_TEST_SUITE_P(
                             "only the last level is created",
                             false}),
     [](const testing::TestParamInfo<BadCase>& test) { return std::string(test.param.name); });
+
+TEST_F(Cli, FrameThatCannotBeReadFailsTheMovieAndSaysWhich) {
+    const fs::path movie = Movie("blanked", 20);
+    BlankPacket(movie, 7);
+    const fs::path out = m_dir / "out";
+    const CliRun run = Run({movie.string(), "--out", out.string(), "--interval", "1"});
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, "stopped after 7 of 20 images")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "frame 7 could not be read")) << run.err;
+    EXPECT_EQ(IndicesIn(out), ImagesOf("blanked", Frames(0, 7, 1)));
+}
 
 TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
     const fs::path movie = Movie("clip", 20);

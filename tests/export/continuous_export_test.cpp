@@ -387,9 +387,43 @@ TEST_P(ExportFromMissingFrame, EndsCleanlyWithoutAnImage) {
     EXPECT_TRUE(log.shown.empty());
     EXPECT_TRUE(log.positions.empty());
     EXPECT_TRUE(log.failures.empty());
+    EXPECT_TRUE(log.unread.empty()) << "a frame past the movie's end is no frame lost";
     EXPECT_EQ(rig.range.m_nPos.load(), start);
     EXPECT_TRUE(EntriesIn(rig.out.Path()).empty());
 }
+
+class ExportFromCutMovie : public testing::TestWithParam<Mode> {};
+
+// The file loses its second half after it was opened, as when a copy is
+// still being written or a card is pulled: the run must not end as if the
+// range were done.
+TEST_P(ExportFromCutMovie, SaysWhichFrameItCouldNotReadAndKeepsWhatItWrote) {
+    const TempDir movies("kivaro-cut-movie");
+    const fs::path movie = movies.Path() / "cut.avi";
+    fs::copy_file(IndexedMovie(), movie);
+    ExportRig rig(movie);
+    fs::resize_file(movie, fs::file_size(movie) / 2);
+    rig.settings.interval = 10;
+    rig.skipPlayback = SkipFlag(GetParam());
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log);
+    EXPECT_TRUE(log.failures.empty());
+    ASSERT_EQ(log.unread.size(), 1U);
+    const auto [frame, written] = log.unread.front();
+    EXPECT_GT(frame, 0);
+    EXPECT_LT(frame, kIndexedFrames);
+    std::vector<int> expected;
+    for (int image = 0; image < frame; image += 10)
+        expected.push_back(image);
+    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(expected));
+    EXPECT_EQ(written, static_cast<int>(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExportFromCutMovie, testing::Values(Mode::Playback, Mode::Skip),
+                         [](const auto& test) { return std::string(ModeName(test.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportFromMissingFrame,
                          testing::Combine(testing::Values(kIndexedFrames, kIndexedFrames + 90),

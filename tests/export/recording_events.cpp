@@ -64,6 +64,12 @@ void RecordingEvents::WriteFailed(const std::string& message) {
     m_log.failures.push_back(message);
 }
 
+void RecordingEvents::ReadFailed(int frame, int written) {
+    std::lock_guard lock(m_mutex);
+    NoteCall();
+    m_log.unread.push_back({frame, written});
+}
+
 void RecordingEvents::Finished() {
     {
         std::lock_guard lock(m_mutex);

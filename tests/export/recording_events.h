@@ -17,6 +17,12 @@ struct RunLog {
     std::vector<std::string> texts;
     std::vector<int> positions;
     std::vector<std::string> failures;
+    struct Unread {
+        int frame;
+        int written;
+        bool operator==(const Unread&) const = default;
+    };
+    std::vector<Unread> unread;
     int finished = 0;
     int callsAfterFinished = 0;
     // Each PositionChanged found m_nPos already holding its frame.
@@ -43,6 +49,7 @@ public:
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
     void WriteFailed(const std::string& message) override;
+    void ReadFailed(int frame, int written) override;
     void Finished() override;
 
     RunLog Log() const;

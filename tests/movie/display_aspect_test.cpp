@@ -82,6 +82,7 @@ public:
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
     void WriteFailed(const std::string&) override {}
+    void ReadFailed(int, int) override {}
     void Finished() override {}
 
     std::vector<cv::Size> sizes;

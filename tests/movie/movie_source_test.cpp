@@ -3,8 +3,11 @@
 #include "fixtures/temp_dir.h"
 #include "movie/movie_source.h"
 
+#include <chrono>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +98,22 @@ TEST_F(MovieSourceTest, FailedOpenLeavesItClosed) {
     EXPECT_FALSE(cap.Open((s_dir->Path() / "missing.avi").string()));
     EXPECT_FALSE(cap.IsOpened());
     EXPECT_EQ(cap.FrameCount(), 0);
+}
+
+TEST_F(MovieSourceTest, APipeIsRefusedWithoutWaitingForAWriter) {
+    const std::filesystem::path pipe = s_dir->Path() / "pipe.mp4";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    MovieSource source;
+    auto opened = std::async(std::launch::async, [&source, &pipe] {
+        MovieSource::Access cap = source.Acquire();
+        return cap.Open(pipe.string());
+    });
+    // A reader stuck on the pipe is let go by a writer that closes at once.
+    const bool settled = opened.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!settled)
+        std::ofstream{pipe};
+    EXPECT_TRUE(settled) << "opening waited on the pipe";
+    EXPECT_FALSE(opened.get());
 }
 
 TEST_F(MovieSourceTest, ReopeningARewrittenFileSeesItsNewFrames) {

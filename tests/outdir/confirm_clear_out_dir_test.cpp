@@ -120,4 +120,20 @@ TEST_F(ConfirmClearOutDirTest, YesTouchesNothingOutsideTheFolder) {
     EXPECT_FALSE(dir.Exists("out/real.jpg"));
 }
 
+TEST_F(ConfirmClearOutDirTest, YesNeverFollowsAFolderSwappedForALinkWhileAsking) {
+    dir.File("victim/s.jpg");
+    dir.File("out/sub/s.jpg");
+    dir.File("out/top.jpg");
+    ScriptedPrompt user(PromptAnswer::Yes, [this] {
+        std::filesystem::remove_all(dir.Path("out/sub"));
+        dir.Link("out/sub", dir.Root() / "victim");
+    });
+
+    EXPECT_TRUE(ConfirmClearOutDir(out, user.AsPrompt()));
+
+    EXPECT_TRUE(dir.IsFile("victim/s.jpg"));
+    EXPECT_TRUE(dir.IsLink("out/sub"));
+    EXPECT_FALSE(dir.Exists("out/top.jpg"));
+}
+
 } // namespace

@@ -88,28 +88,41 @@ TEST_F(FileServicesTest, ListingSomethingThatIsNoFolderGivesNothing) {
     EXPECT_THAT(ListFolder(dir.Path("empty")), Optional(IsEmpty()));
 }
 
-TEST_F(FileServicesTest, RemoveFileDeletesFilesAndLinksButNeverFolders) {
-    dir.File("file");
+TEST_F(FileServicesTest, RemoveFileBeneathDeletesFilesAndLinksButNeverFolders) {
+    dir.File("out/file");
+    dir.File("out/sub/deep.jpg");
     dir.File("target");
-    dir.Folder("empty");
+    dir.Folder("out/empty");
     dir.Folder("elsewhere");
-    dir.Link("to-file", dir.Root() / "target");
-    dir.Link("to-folder", dir.Root() / "elsewhere");
+    dir.Link("out/to-file", dir.Root() / "target");
+    dir.Link("out/to-folder", dir.Root() / "elsewhere");
+    const std::string out = dir.Path("out");
 
-    EXPECT_TRUE(RemoveFile(dir.Path("file")));
-    EXPECT_FALSE(dir.Exists("file"));
+    EXPECT_TRUE(RemoveFileBeneath(out, "file"));
+    EXPECT_FALSE(dir.Exists("out/file"));
+    EXPECT_TRUE(RemoveFileBeneath(out + "/", "sub/deep.jpg"));
+    EXPECT_FALSE(dir.Exists("out/sub/deep.jpg"));
 
-    EXPECT_TRUE(RemoveFile(dir.Path("to-file")));
-    EXPECT_FALSE(dir.Exists("to-file"));
+    EXPECT_TRUE(RemoveFileBeneath(out, "to-file"));
+    EXPECT_FALSE(dir.Exists("out/to-file"));
     EXPECT_TRUE(dir.IsFile("target"));
 
-    EXPECT_TRUE(RemoveFile(dir.Path("to-folder")));
-    EXPECT_FALSE(dir.Exists("to-folder"));
+    EXPECT_TRUE(RemoveFileBeneath(out, "to-folder"));
+    EXPECT_FALSE(dir.Exists("out/to-folder"));
     EXPECT_TRUE(dir.IsFolder("elsewhere"));
 
-    EXPECT_FALSE(RemoveFile(dir.Path("empty")));
-    EXPECT_TRUE(dir.IsFolder("empty"));
-    EXPECT_FALSE(RemoveFile(dir.Path("missing")));
+    for (const std::string relative : {"empty", "missing", "", "sub/", "../target", "sub/.."})
+        EXPECT_FALSE(RemoveFileBeneath(out, relative)) << relative;
+    EXPECT_TRUE(dir.IsFolder("out/empty"));
+    EXPECT_TRUE(dir.IsFolder("out/sub"));
+    EXPECT_TRUE(dir.IsFile("target"));
+}
+
+TEST_F(FileServicesTest, RemoveFileBeneathNeverGoesThroughALink) {
+    dir.File("victim/s.jpg");
+    dir.Link("out/sub", dir.Root() / "victim");
+    EXPECT_FALSE(RemoveFileBeneath(dir.Path("out"), "sub/s.jpg"));
+    EXPECT_TRUE(dir.IsFile("victim/s.jpg"));
 }
 
 } // namespace
