@@ -5,11 +5,13 @@
 #include "cli/job_runner.h"
 #include "cli/movie_job.h"
 #include "cli/movie_plan.h"
+#include "cli/name_clash.h"
 #include "outdir/confirm_clear_out_dir.h"
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -79,6 +81,12 @@ void Report(ProgressDisplay& display, const MovieJob& job) {
 
 int RunExport(const CliOptions& options, Console& console) {
     ProgressDisplay display(console.out, console.style, console.width);
+    // Refused before any folder is touched: the second movie would overwrite the first.
+    if (const std::optional<std::string> clash = FindNameClash(options.movies, options.outDir)) {
+        display.Say("kivaro-export: " + *clash, true);
+        display.Close();
+        return kExitBadOptions;
+    }
     std::vector<std::unique_ptr<MovieJob>> jobs;
     std::vector<MovieJob*> ready;
     FolderSettler settler(options, console);

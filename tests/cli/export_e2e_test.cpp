@@ -297,6 +297,19 @@ TEST_F(Cli, FrameThatCannotBeReadFailsTheMovieAndSaysWhich) {
     EXPECT_EQ(IndicesIn(out), ImagesOf("blanked", Frames(0, 7, 1)));
 }
 
+TEST_F(Cli, SameNamesIntoOneFolderAreRefusedBeforeAnythingIsWritten) {
+    fs::create_directories(m_dir / "a");
+    fs::create_directories(m_dir / "b");
+    const fs::path first = WriteFixtureMovieIn(m_dir / "a", "clip", SmallMovie(5));
+    const fs::path second = WriteFixtureMovieIn(m_dir / "b", "clip", SmallMovie(5));
+    const fs::path out = m_dir / "stills";
+    const CliRun run = Run({first.string(), second.string(), "--out", out.string()});
+
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_TRUE(Contains(run.err, first.string() + " and " + second.string())) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
     const fs::path movie = Movie("clip", 20);
     const fs::path other = Movie("other", 10);

@@ -1,0 +1,54 @@
+#include "cli/name_clash.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClashCase {
+    const char* name;
+    std::vector<std::string> movies;
+    std::optional<std::string> outDir;
+    // The two movies the message must name; empty when they may go together.
+    std::vector<std::string> clashing;
+};
+
+class NameClash : public testing::TestWithParam<ClashCase> {};
+
+TEST_P(NameClash, IsFoundBeforeAnythingIsWritten) {
+    const ClashCase& param = GetParam();
+    const std::optional<std::string> clash = FindNameClash(param.movies, param.outDir);
+    if (param.clashing.empty()) {
+        EXPECT_EQ(clash, std::nullopt);
+        return;
+    }
+    ASSERT_TRUE(clash.has_value());
+    EXPECT_EQ(clash->find(param.clashing[0] + " and " + param.clashing[1]), 0U) << *clash;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movies, NameClash,
+    testing::Values(ClashCase{"SameNameFromTwoCardsIntoOneFolder",
+                              {"/cards/a/GOPR0001.MP4", "/cards/b/GOPR0001.MP4"},
+                              "/stills",
+                              {"/cards/a/GOPR0001.MP4", "/cards/b/GOPR0001.MP4"}},
+                    ClashCase{"SameNameEachBesideItsMovie",
+                              {"/cards/a/GOPR0001.MP4", "/cards/b/GOPR0001.MP4"},
+                              std::nullopt,
+                              {}},
+                    ClashCase{"TwoContainersOfOneRecording",
+                              {"/v/clip.mp4", "/v/other.mp4", "/v/clip.mkv"},
+                              std::nullopt,
+                              {"/v/clip.mp4", "/v/clip.mkv"}},
+                    ClashCase{"OneFolderSpelledTwoWays",
+                              {"/v/clip.mp4", "/v/../v/clip.mp4"},
+                              std::nullopt,
+                              {"/v/clip.mp4", "/v/../v/clip.mp4"}},
+                    ClashCase{
+                        "DifferentNamesIntoOneFolder", {"/a/one.mp4", "/a/two.mp4"}, "/stills", {}},
+                    ClashCase{"NoMovies", {}, "/stills", {}}),
+    [](const testing::TestParamInfo<ClashCase>& test) { return std::string(test.param.name); });
+
+} // namespace
