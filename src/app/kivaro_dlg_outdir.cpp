@@ -1,6 +1,8 @@
 // Choosing the output folder and opening it in the file manager.
 #include "app/kivaro_dlg.h"
 
+#include <filesystem>
+
 namespace {
 
 const char* const kFolderPickerTitle = "出力先フォルダを選択";
@@ -17,5 +19,10 @@ void CKivaroDlg::OnBrowseOutDir() {
 }
 
 void CKivaroDlg::OnOpenOutDir() {
-    m_desktop.openFolder(m_strOutDir);
+    // A file manager would read a relative address against its own folder.
+    std::error_code error;
+    const std::filesystem::path folder = m_strOutDir.empty()
+                                             ? std::filesystem::path()
+                                             : std::filesystem::absolute(m_strOutDir, error);
+    m_desktop.openFolder(error ? m_strOutDir : folder.string());
 }

@@ -3,6 +3,7 @@
 #include "export/image_settings.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <opencv2/imgcodecs.hpp>
@@ -25,11 +26,18 @@ std::string Printable(const std::string& text) {
     return shown;
 }
 
+// Decimal digits only: CLI11 would also read 0x10 as 16 and 0b11 as 3.
+bool ParsedDecimal(const std::string& input, long long& value) {
+    const char* end = input.data() + input.size();
+    const auto [stopped, error] = std::from_chars(input.data(), end, value);
+    return error == std::errc() && stopped == end;
+}
+
 CLI::Validator AtLeast(int minimum) {
     return CLI::Validator(
         [minimum](std::string& input) {
             long long value = 0;
-            if (!CLI::detail::lexical_cast(input, value) || value < minimum ||
+            if (!ParsedDecimal(input, value) || value < minimum ||
                 value > std::numeric_limits<int>::max())
                 return "must be a whole number from " + std::to_string(minimum) + " to " +
                        std::to_string(std::numeric_limits<int>::max()) + ", not '" + input + "'";

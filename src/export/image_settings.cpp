@@ -1,7 +1,10 @@
 #include "export/image_settings.h"
 
+#include "platform/utf8.h"
+
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 std::string g_strImageExt = "jpg";
@@ -29,6 +32,10 @@ std::string ReadImageExt(const std::filesystem::path& settingsFile) {
     // Only a carriage return that ended the line belongs to the line break.
     if (!file.eof() && !line.empty() && line.back() == '\r')
         line.pop_back();
+    // Editors that save UTF-8 "with signature" start the file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.starts_with(kByteOrderMark))
+        line.erase(0, kByteOrderMark.size());
     return line;
 }
 
@@ -47,9 +54,14 @@ bool IsSafeImageExt(const std::string& ext) {
 }
 
 std::string UnsafeImageExtMessage(const std::string& ext) {
+    // A whole first line can be any length; enough of it is quoted to be recognised.
+    constexpr std::size_t kQuotedBytes = 80;
+    const bool cut = ext.size() > kQuotedBytes;
+    const std::string_view quoted =
+        std::string_view(ext).substr(0, cut ? Utf8CharStart(ext, kQuotedBytes) : ext.size());
     // Control characters would be invisible or break the message box text.
     std::string shown;
-    for (const char byte : ext) {
+    for (const char byte : quoted) {
         if (IsControlByte(byte)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
@@ -58,6 +70,8 @@ std::string UnsafeImageExtMessage(const std::string& ext) {
             shown += byte;
         }
     }
+    if (cut)
+        shown += "…";
     return "settings.ini の画像拡張子「" + shown +
            "」は使えません。1 行目には jpg や png などの拡張子だけを書いてください。";
 }

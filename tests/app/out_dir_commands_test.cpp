@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -19,6 +20,7 @@ private slots:
     void pickerStoresChosenFolderAndRefreshesFields();
     void cancelledPickerChangesNothing();
     void openUsesStoredFolderNotTypedText();
+    void openMakesARelativeFolderAbsolute();
 };
 
 void OutDirCommandsTest::pickerStoresChosenFolderAndRefreshesFields() {
@@ -56,6 +58,17 @@ void OutDirCommandsTest::openUsesStoredFolderNotTypedText() {
     Edit(dlg, kIdOutDir)->setText("/typed");
     dlg.OnOpenOutDir();
     QCOMPARE(desktop.openedFolders, std::vector<std::string>{"/stored/out"});
+}
+
+void OutDirCommandsTest::openMakesARelativeFolderAbsolute() {
+    CKivaroDlg dlg;
+    ScriptedDesktop desktop;
+    dlg.SetDesktop(desktop.Services());
+    dlg.m_strOutDir = "stills/out";
+    dlg.OnOpenOutDir();
+    // A file manager reads a relative file: address against its own folder.
+    QCOMPARE(desktop.openedFolders,
+             std::vector<std::string>{(std::filesystem::current_path() / "stills/out").string()});
 }
 
 QTEST_MAIN(OutDirCommandsTest)

@@ -39,16 +39,17 @@ TEST_P(ReadImageExtFromFile, TakesTheFirstLineByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadImageExtFromFile,
-    testing::Values(SettingsCase{"LineFeed", "png\n", "png"},
-                    SettingsCase{"CarriageReturnLineFeed", "png\r\n", "png"},
-                    SettingsCase{"TwoLines", "png\nbmp\n", "png"},
-                    SettingsCase{"TwoWindowsLines", "png\r\nbmp\r\n", "png"},
-                    SettingsCase{"NoLineFeed", "png", "png"},
-                    SettingsCase{"BlanksKept", " png \n", " png "},
-                    SettingsCase{"LeadingDotKept", ".png\n", ".png"},
-                    SettingsCase{"CarriageReturnWithoutLineFeedKept", "png\r", "png\r"},
-                    SettingsCase{"EmptyFile", "", ""},
-                    SettingsCase{"EmptyFirstLine", "\nbmp\n", ""}),
+    testing::Values(
+        SettingsCase{"LineFeed", "png\n", "png"},
+        SettingsCase{"CarriageReturnLineFeed", "png\r\n", "png"},
+        SettingsCase{"TwoLines", "png\nbmp\n", "png"},
+        SettingsCase{"TwoWindowsLines", "png\r\nbmp\r\n", "png"},
+        SettingsCase{"NoLineFeed", "png", "png"}, SettingsCase{"BlanksKept", " png \n", " png "},
+        SettingsCase{"LeadingDotKept", ".png\n", ".png"},
+        SettingsCase{"CarriageReturnWithoutLineFeedKept", "png\r", "png\r"},
+        SettingsCase{"EmptyFile", "", ""}, SettingsCase{"EmptyFirstLine", "\nbmp\n", ""},
+        SettingsCase{"ByteOrderMarkDropped", "\xEF\xBB\xBFpng\r\n", "png"},
+        SettingsCase{"ByteOrderMarkOnlyAtTheStart", "p\xEF\xBB\xBFng\n", "p\xEF\xBB\xBFng"}),
     [](const testing::TestParamInfo<SettingsCase>& tested) { return tested.param.name; });
 
 TEST(ReadImageExt, FileThatCannotBeOpenedGivesJpg) {
@@ -98,6 +99,17 @@ TEST(UnsafeImageExtMessage, NamesTheFileAndTheExtension) {
     const std::string message = UnsafeImageExtMessage("../x");
     EXPECT_NE(message.find("settings.ini"), std::string::npos) << message;
     EXPECT_NE(message.find("../x"), std::string::npos) << message;
+}
+
+TEST(UnsafeImageExtMessage, QuotesALongLineShortAtACharacterBoundary) {
+    const std::string start(79, 'a');
+    // Byte 80 falls inside the three bytes of 画: the whole character goes.
+    const std::string wide = UnsafeImageExtMessage(start + "画/" + std::string(1000000, 'x'));
+    EXPECT_NE(wide.find("「" + start + "…」"), std::string::npos) << wide;
+    EXPECT_LT(wide.size(), 400U);
+    const std::string narrow = UnsafeImageExtMessage(start + "//" + std::string(100, 'x'));
+    EXPECT_NE(narrow.find("「" + start + "/…」"), std::string::npos) << narrow;
+    EXPECT_NE(UnsafeImageExtMessage(start + "/").find("「" + start + "/」"), std::string::npos);
 }
 
 TEST(UnsafeImageExtMessage, ShowsControlCharactersVisibly) {
