@@ -27,4 +27,13 @@ INSTANTIATE_TEST_SUITE_P(MoviePaths, ProposeOutDirTest,
                                          ProposalCase{"/v/動画.mp4", "/v/動画_images"},
                                          ProposalCase{"/v/映像.ts", "/v/映_images"}));
 
+TEST(ProposeOutDir, KeepsTheFolderNameWithinTheFileSystemsLimit) {
+    // 249 bytes of name: with "_images" the folder's name would pass 255 bytes.
+    const std::string name = std::string(247, 'a') + "映";
+    const std::string proposed = ProposeOutDir("/v/" + name + ".mp4");
+    EXPECT_EQ(proposed, "/v/" + std::string(247, 'a') + "_images");
+    const std::string exact = std::string(248, 'b');
+    EXPECT_EQ(ProposeOutDir("/v/" + exact + ".mp4"), "/v/" + exact + "_images");
+}
+
 } // namespace
