@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <opencv2/core.hpp>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -23,6 +24,10 @@ struct ColourCase {
     // does where its own guess differs.
     std::string referenceScale = {};
 };
+
+void PrintTo(const ColourCase& param, std::ostream* out) {
+    *out << param.name;
+}
 
 std::string Lossless(const char* matrix, const char* range, const char* format) {
     return std::string("-vf scale=out_color_matrix=") + matrix + ":out_range=" + range +
