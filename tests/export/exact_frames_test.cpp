@@ -10,6 +10,7 @@
 
 #include "export/single_export.h"
 #include "export_rig.h"
+#include "fixtures/display_matrix.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/reference_decode.h"
@@ -43,13 +44,15 @@ constexpr int kUnreadable = -1;
 struct ExactCase {
     std::string name;
     std::optional<FixtureCodec> codec;  // written by OpenCV
-    std::optional<TranscodedKind> kind; // else transcoded by ffmpeg
+    std::optional<TranscodedKind> kind; // transcoded by ffmpeg
     // Seek targets around the fault, besides the common ones and the frames
     // where the reference breaks its run.
     std::vector<int> faultFrames = {};
     int framesWritten = kFrames;
     // Cut, damaged and packed movies hold fewer or concealed frames.
     bool decodesEveryFrame = true;
+    // Neither: an MP4 whose display matrix turns or mirrors it back upright.
+    std::optional<DisplayMatrixKind> matrix = {};
 };
 
 void PrintTo(const ExactCase& param, std::ostream* out) {
@@ -111,6 +114,15 @@ std::vector<ExactCase> Cases() {
     // Their faults show as breaks in the reference.
     cases.push_back(TranscodedWithFramesLost(TranscodedKind::BrokenNalMp4));
     cases.push_back(TranscodedWithFramesLost(TranscodedKind::LossyTs));
+    for (const DisplayMatrixKind matrix :
+         {DisplayMatrixKind::MirroredLeftRight, DisplayMatrixKind::MirroredMainDiagonal})
+        cases.push_back({std::string(DisplayMatrixKindName(matrix)),
+                         std::nullopt,
+                         std::nullopt,
+                         {},
+                         kFrames,
+                         true,
+                         matrix});
     return cases;
 }
 
@@ -138,10 +150,18 @@ const ExactMovie& MovieFor(const ExactCase& param) {
     if (param.codec) {
         options.codec = *param.codec;
         movie.file = WriteFixtureMovieIn(MovieFolder().Path(), param.name, options);
-    } else {
+    } else if (param.kind) {
         movie.file = WriteTranscodedMovieIn(MovieFolder().Path(), param.name, *param.kind, options);
+    } else {
+        movie.file =
+            WriteDisplayMatrixMovieIn(MovieFolder().Path(), param.name, *param.matrix, options);
     }
     movie.reference = ReferenceIndices(movie.file);
+    // ffmpeg before 6.1 turns but never mirrors; players show every frame upright.
+    if (param.matrix) {
+        movie.reference.resize(static_cast<std::size_t>(options.frameCount));
+        std::iota(movie.reference.begin(), movie.reference.end(), 0);
+    }
     return movies.emplace(param.name, std::move(movie)).first->second;
 }
 
