@@ -97,12 +97,12 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     int imageCount = 0;
 
     // A frame the movie holds that does not come is no end of the range.
-    const auto unreadable = [&cap](Frame at) { return at < cap.FrameCount(); };
+    const auto inMovie = [&cap](Frame at) { return at < cap.FrameCount(); };
     cap.Seek(ClampToInt(frame));
     const cv::Mat first = cap.Read();
     // No frame at the start marker: nothing to measure, and nothing after it either.
     if (first.empty()) {
-        if (unreadable(frame))
+        if (inMovie(frame))
             events.ReadFailed(ClampToInt(frame), 0);
         return;
     }
@@ -133,7 +133,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         if (controls.stopped.load())
             break;
         if (!read) {
-            if (unreadable(frame))
+            if (inMovie(frame))
                 missing = frame;
             break;
         }

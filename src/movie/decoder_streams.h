@@ -16,7 +16,8 @@ struct AVPacket;
 struct AVFrame;
 
 // The FFmpeg objects that read one video stream: demuxer, decoder and the
-// conversion to BGR. Knows nothing of frame numbers.
+// conversion to BGR. Each packet is known by its place in the file, which the
+// picture it holds carries; the index maps places to frames.
 class DecoderStreams {
 public:
     DecoderStreams() = default;

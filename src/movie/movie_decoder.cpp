@@ -74,7 +74,6 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     m_index.DropBefore(first);
     m_held = 0;
     m_next = 1;
-    m_from = 0;
     m_target = 0;
     if (progress)
         progress->fraction = 1.0;
@@ -86,7 +85,7 @@ void MovieDecoder::Close() {
     m_path.clear();
     m_index = FrameIndex();
     m_orientation = {};
-    m_target = m_next = m_from = 0;
+    m_target = m_next = 0;
     m_held = -1;
 }
 
@@ -144,8 +143,10 @@ bool MovieDecoder::DecodeUntil(int frame) {
     m_held = -1;
     while (m_streams->DecodeNext(frame)) {
         const int got = m_index.FrameAt(m_streams->FramePlace());
-        // Pictures passed already come again only from a damaged stream.
-        if (got < m_from || got < m_next)
+        // Pictures passed already come again only from a damaged stream, and
+        // pictures shown before the key frame decoding restarted at refer to
+        // what it never saw.
+        if (got < m_next)
             continue;
         m_held = got;
         m_next = got + 1;
@@ -168,7 +169,6 @@ bool MovieDecoder::SeekTo(int frame) {
         const int from = m_index.FrameAt(landed);
         if (landed < 0 || landed > point.place || from < 0 || from > frame)
             continue;
-        m_from = from;
         m_next = from;
         if (DecodeUntil(frame))
             return true;
@@ -177,7 +177,7 @@ bool MovieDecoder::SeekTo(int frame) {
 }
 
 bool MovieDecoder::Reopen() {
-    m_next = m_from = 0;
+    m_next = 0;
     m_held = -1;
     if (m_streams->Open(m_path))
         return true;

@@ -69,7 +69,4 @@ private:
     int m_target = 0; // what Read delivers
     int m_next = 0;   // what decoding on delivers
     int m_held = -1;  // the decoded frame at hand
-    // Pictures shown before the key frame decoding restarted at refer to
-    // what it never saw.
-    int m_from = 0;
 };
