@@ -17,5 +17,7 @@ struct WriteResult {
 
 // Encodes `image` into `path` in the format its extension selects. Never
 // throws: an empty image, an extension no encoder knows and a file that cannot
-// be written all come back as failures.
+// be written all come back as failures. The image is encoded whole before
+// `path` is touched, and `path` then holds either the whole image or what it
+// held before.
 WriteResult WriteImage(const std::string& path, const cv::Mat& image);

@@ -4,10 +4,13 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// After jpeglib.h, which it extends.
+#include <jerror.h>
 
 namespace {
 
@@ -25,8 +28,49 @@ struct ErrorTrap {
 
 void IgnoreMessage(j_common_ptr) {}
 
+// Grows in C's heap, so that nothing needs unwinding when the library longjmps out.
+struct MemorySink {
+    jpeg_destination_mgr manager; // first, so that the library's pointer is ours
+    unsigned char* data;
+    std::size_t capacity;
+};
+
+constexpr std::size_t kFirstCapacity = 1 << 16;
+
+// Leaves by the error trap's longjmp.
+void OutOfMemory(j_compress_ptr info) {
+    info->err->msg_code = JERR_OUT_OF_MEMORY;
+    (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+}
+
+void StartSink(j_compress_ptr info) {
+    MemorySink* sink = reinterpret_cast<MemorySink*>(info->dest);
+    sink->data = static_cast<unsigned char*>(std::malloc(kFirstCapacity));
+    if (!sink->data)
+        return OutOfMemory(info);
+    sink->capacity = kFirstCapacity;
+    sink->manager.next_output_byte = sink->data;
+    sink->manager.free_in_buffer = sink->capacity;
+}
+
+boolean GrowSink(j_compress_ptr info) {
+    MemorySink* sink = reinterpret_cast<MemorySink*>(info->dest);
+    void* grown = std::realloc(sink->data, sink->capacity * 2);
+    if (!grown) {
+        OutOfMemory(info);
+        return FALSE;
+    }
+    sink->data = static_cast<unsigned char*>(grown);
+    sink->manager.next_output_byte = sink->data + sink->capacity;
+    sink->manager.free_in_buffer = sink->capacity;
+    sink->capacity *= 2;
+    return TRUE;
+}
+
+void EndSink(j_compress_ptr) {}
+
 // Kept free of C++ objects, since a library error leaves it by longjmp.
-bool Compress(std::FILE* file, const cv::Mat& image, int quality, ErrorTrap& trap) {
+bool Compress(const cv::Mat& image, int quality, ErrorTrap& trap, MemorySink& sink) {
     jpeg_compress_struct info;
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = TrapError;
@@ -36,7 +80,10 @@ bool Compress(std::FILE* file, const cv::Mat& image, int quality, ErrorTrap& tra
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    sink.manager.init_destination = StartSink;
+    sink.manager.empty_output_buffer = GrowSink;
+    sink.manager.term_destination = EndSink;
+    info.dest = &sink.manager;
     info.image_width = static_cast<JDIMENSION>(image.cols);
     info.image_height = static_cast<JDIMENSION>(image.rows);
     info.input_components = image.channels();
@@ -64,18 +111,14 @@ bool IsDirectJpeg(const std::string& path, const cv::Mat& image) {
            (image.channels() == 3 || image.channels() == 1);
 }
 
-WriteResult WriteJpeg(const std::string& path, const cv::Mat& image, int quality) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return {false, "ファイルを書き込めません。"};
+WriteResult EncodeJpeg(const cv::Mat& image, int quality, std::vector<unsigned char>& bytes) {
     ErrorTrap trap{};
-    const bool encoded = Compress(file, image, quality, trap);
-    const bool closed = std::fclose(file) == 0;
-    if (encoded && closed)
-        return {true, {}};
-    // A cut-off file must not pass for an image.
-    std::remove(path.c_str());
+    MemorySink sink{};
+    const bool encoded = Compress(image, quality, trap, sink);
+    if (encoded)
+        bytes.assign(sink.data, sink.data + (sink.capacity - sink.manager.free_in_buffer));
+    std::free(sink.data);
     if (!encoded)
         return {false, std::string("エンコードできません: ") + trap.message};
-    return {false, "ファイルを書き込めません。"};
+    return {true, {}};
 }

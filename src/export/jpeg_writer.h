@@ -4,10 +4,11 @@
 
 #include <opencv2/core/mat.hpp>
 #include <string>
+#include <vector>
 
 // JPEG straight from the rows of an 8-bit BGR or grey image, with OpenCV's
 // settings, so that the files are OpenCV's byte for byte. OpenCV's own encoder
 // first copies every row to swap blue and red, which costs a run that writes
 // every frame about an eighth of its time.
 bool IsDirectJpeg(const std::string& path, const cv::Mat& image);
-WriteResult WriteJpeg(const std::string& path, const cv::Mat& image, int quality);
+WriteResult EncodeJpeg(const cv::Mat& image, int quality, std::vector<unsigned char>& bytes);

@@ -2,12 +2,14 @@
 #include "export/image_writer.h"
 #include "fixtures/temp_dir.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -143,17 +145,106 @@ TEST_F(WriteImageTest, EmptyImageFailsWithoutThrowing) {
 // that could pass for an image.
 TEST_F(WriteImageTest, JpegLibraryFailuresAreReportedAndLeaveNoFile) {
     const cv::Mat tooWide(1, 70000, CV_8UC3, cv::Scalar::all(128));
-    WriteResult result = WriteImage(PathOf("wide.jpg"), tooWide);
+    const WriteResult result = WriteImage(PathOf("wide.jpg"), tooWide);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find("65500"), std::string::npos) << result.reason;
-    EXPECT_FALSE(fs::exists(PathOf("wide.jpg")));
+    EXPECT_TRUE(fs::is_empty(m_dir.Path()));
+}
 
-    // A disk that is full: every write fails.
-    fs::create_symlink("/dev/full", PathOf("full.jpg"));
-    result = WriteImage(PathOf("full.jpg"), NoisyFrame(480, 640));
+// A link under an image's name is replaced by the image, never written through.
+TEST_F(WriteImageTest, ReplacesALinkInsteadOfWritingThroughIt) {
+    const TempDir elsewhere;
+    const fs::path target = elsewhere / "keep.txt";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, PathOf("linked.jpg"));
+
+    ASSERT_TRUE(WriteImage(PathOf("linked.jpg"), NoisyFrame(48, 64)).ok);
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("linked.jpg"))));
+    EXPECT_EQ(cv::imread(PathOf("linked.jpg")).size(), cv::Size(64, 48));
+    EXPECT_EQ(ReadBytes(target), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+}
+
+// Files may grow no larger than this while in scope; writes past it fail with
+// EFBIG, as they would on a full disk, instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int);
+};
+
+struct FailedWrite {
+    const char* name;
+    const char* file;
+    bool blockedByFolder; // else the disk fills up part way through
+};
+
+void PrintTo(const FailedWrite& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class WriteImageFails : public WriteImageTest, public testing::WithParamInterface<FailedWrite> {};
+
+// A failed write leaves what the name held before, byte for byte, and nothing
+// else: no cut image, no half-made file beside it.
+TEST_P(WriteImageFails, LeavesTheOldFileAndNothingElse) {
+    const FailedWrite& param = GetParam();
+    const std::string path = PathOf(param.file);
+    std::vector<unsigned char> before;
+    if (param.blockedByFolder) {
+        fs::create_directories(fs::path(path) / "keep");
+    } else {
+        ASSERT_TRUE(WriteImage(path, NoisyFrame(8, 8)).ok);
+        before = ReadBytes(path);
+    }
+
+    WriteResult result{true, {}};
+    {
+        const FileSizeLimit limit(param.blockedByFolder ? RLIM_INFINITY : 4096);
+        result = WriteImage(path, NoisyFrame(480, 640));
+    }
+
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.empty());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("full.jpg"))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 1);
+    if (param.blockedByFolder)
+        EXPECT_TRUE(fs::exists(fs::path(path) / "keep"));
+    else
+        EXPECT_EQ(ReadBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteImageFails,
+                         testing::Values(FailedWrite{"JpegDiskFull", "full.jpg", false},
+                                         FailedWrite{"BmpDiskFull", "full.bmp", false},
+                                         FailedWrite{"TiffDiskFull", "full.tiff", false},
+                                         FailedWrite{"PngDiskFull", "full.png", false},
+                                         FailedWrite{"JpegBlockedByFolder", "in_the_way.jpg", true},
+                                         FailedWrite{"PngBlockedByFolder", "in_the_way.png", true}),
+                         [](const testing::TestParamInfo<FailedWrite>& test) {
+                             return std::string(test.param.name);
+                         });
+
+// An image the format cannot hold says so, not that the file could not be written.
+TEST_F(WriteImageTest, EncoderRefusalNamesTheFormatsReason) {
+    const WriteResult result = WriteImage(PathOf("colour.pgm"), NoisyFrame(48, 64));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.reason.find("gray"), std::string::npos) << result.reason;
+    EXPECT_FALSE(fs::exists(PathOf("colour.pgm")));
 }
 
 TEST_F(WriteImageTest, MissingFolderFails) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "export/image_writer.h"
+
+#include <span>
+#include <string>
+
+// Writes `bytes` to `path` so that the name never holds part of them: into a
+// new file beside it, renamed over `path` once every byte is down and the file
+// closed. On any failure the new file is removed and whatever `path` held
+// stays. A link at `path` is replaced, never written through.
+WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes);
