@@ -37,7 +37,7 @@ public:
     }
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
-    void WriteFailed(const std::string& message) override {
+    void WriteFailed(const std::string& message, int) override {
         std::fprintf(stderr, "%s\n", message.c_str());
         failed = true;
     }

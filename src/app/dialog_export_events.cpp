@@ -27,13 +27,17 @@ void DialogExportEvents::PositionChanged(int) {
         &m_dlg.m_bar, [bar = &m_dlg.m_bar] { bar->update(); }, Qt::QueuedConnection);
 }
 
-void DialogExportEvents::WriteFailed(const std::string& message) {
-    QMetaObject::invokeMethod(
-        &m_dlg, [dlg = &m_dlg, message] { dlg->OnRunFailed(message); }, Qt::QueuedConnection);
+void DialogExportEvents::WriteFailed(const std::string& message, int written) {
+    Failed(message + "\n" + SeriesStoppedLine(written));
 }
 
 void DialogExportEvents::ReadFailed(int frame, int written) {
-    WriteFailed(SeriesStoppedMessage(frame, written));
+    Failed(SeriesStoppedMessage(frame, written));
+}
+
+void DialogExportEvents::Failed(const std::string& message) {
+    QMetaObject::invokeMethod(
+        &m_dlg, [dlg = &m_dlg, message] { dlg->OnRunFailed(message); }, Qt::QueuedConnection);
 }
 
 void DialogExportEvents::Finished() {

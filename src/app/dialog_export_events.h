@@ -18,11 +18,13 @@ public:
     void ShowFrame(const cv::Mat& frame) override;
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
-    void WriteFailed(const std::string& message) override;
+    void WriteFailed(const std::string& message, int written) override;
     void ReadFailed(int frame, int written) override;
     void Finished() override;
 
 private:
+    void Failed(const std::string& message);
+
     CKivaroDlg& m_dlg;
     std::uint64_t m_runId;
     ViewPacer m_pacer; // worker-thread state

@@ -43,12 +43,20 @@ public:
             m_display.Counted(m_progress);
     }
     void PositionChanged(int) override {}
-    void WriteFailed(const std::string& message) override { failure = message; }
-    void ReadFailed(int frame, int) override { unreadFrame = frame; }
+    void WriteFailed(const std::string& message, int written) override {
+        failure = message;
+        writtenBeforeFailure = written;
+    }
+    void ReadFailed(int frame, int written) override {
+        unreadFrame = frame;
+        writtenBeforeFailure = written;
+    }
     void Finished() override {}
 
     std::string failure;
     std::optional<int> unreadFrame;
+    // Images announced after a failed write were dropped, not written.
+    std::optional<int> writtenBeforeFailure;
 
 private:
     ProgressDisplay& m_display;
@@ -177,8 +185,7 @@ void MovieJob::RunSeries(MovieSource& source, ProgressDisplay& display) {
     CountingEvents events(display, m_progress);
     ExportThreadProc(source, settings, ExportControls{range, skipPlayback, m_stopped}, events);
 
-    // The image announced last was not written when the run stopped at it.
-    ReportSeries(m_progress.images.load() - (events.failure.empty() ? 0 : 1), events.failure,
+    ReportSeries(events.writtenBeforeFailure.value_or(m_progress.images.load()), events.failure,
                  events.unreadFrame);
 }
 

@@ -4,13 +4,11 @@
 #include "export/export_messages.h"
 #include "export/image_encoder.h"
 #include "export/image_naming.h"
-#include "export/image_writer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <opencv2/imgcodecs.hpp>
 #include <optional>
 
 namespace {
@@ -30,6 +28,10 @@ std::string ProgressLine(int imageCount, double percent) {
     return text;
 }
 
+double Percent(Frame frame, Frame start, double endBound) {
+    return static_cast<double>(frame - start) / (endBound - static_cast<double>(start)) * 100.0;
+}
+
 // The frame the next pass handles. Skip mode still moves on with an interval
 // below 1, so that every run ends.
 Frame NextFrame(Frame frame, Frame interval, bool skip) {
@@ -39,39 +41,20 @@ Frame NextFrame(Frame frame, Frame interval, bool skip) {
     return next < 0 ? 0 : ClampToInt(next);
 }
 
-// Failures that show before encoding (no encoder for the extension, a file that
-// cannot be created) are found on the worker, so that the run stops at that
-// very image as a write in place would.
-bool WritableAhead(const std::string& path) {
-    if (!cv::haveImageWriter(path))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
-// Writes in place what cannot be handed on, so that its reason is the
-// encoder's own; false when the run must stop.
-bool WriteOrSubmit(ImageEncoder& encoder, const std::string& path, const cv::Mat& image,
-                   ExportEvents& events) {
-    if (WritableAhead(path)) {
-        encoder.Submit(path, image);
-        return true;
-    }
-    const WriteResult written = WriteImage(path, image);
-    if (!written.ok)
-        events.WriteFailed(WriteFailureMessage(path, written.reason));
-    return written.ok;
-}
-
-// A write that failed on the encoder's thread, reported once.
-bool ReportedLateFailure(const ImageEncoder& encoder, ExportEvents& events) {
+// A write that failed on the encoder's thread, reported once. The run ends at
+// that image: the position goes back to its frame, and the count to what is
+// on disk, as images queued after it were dropped.
+bool ReportedLateFailure(const ImageEncoder& encoder, FrameRange& range, double endBound,
+                         ExportEvents& events) {
     const std::optional<ImageEncoder::Failure> failure = encoder.FirstFailure();
-    if (failure)
-        events.WriteFailed(WriteFailureMessage(failure->path, failure->reason));
-    return failure.has_value();
+    if (!failure)
+        return false;
+    const Frame start = range.m_nStart.load();
+    range.m_nPos = ClampToInt(failure->frame);
+    events.PositionChanged(ClampToInt(failure->frame));
+    events.ProgressText(ProgressLine(failure->written, Percent(failure->frame, start, endBound)));
+    events.WriteFailed(WriteFailureMessage(failure->path, failure->reason), failure->written);
+    return true;
 }
 
 // A frame read whole to be written, converted once more for the view, at the
@@ -113,7 +96,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     std::optional<Frame> missing;
 
     while (static_cast<double>(frame) < endBound) {
-        failed = ReportedLateFailure(encoder, events);
+        failed = ReportedLateFailure(encoder, range, endBound, events);
         if (failed)
             break;
         const bool mayWrite = frame == range.m_nStart.load() || frame >= lastWritten + interval;
@@ -153,17 +136,12 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
                 }
             }
             ++imageCount;
-            const double percent = static_cast<double>(frame - start) /
-                                   (endBound - static_cast<double>(start)) * 100.0;
-            events.ProgressText(ProgressLine(imageCount, percent));
+            events.ProgressText(ProgressLine(imageCount, Percent(frame, start, endBound)));
             const std::string path =
                 ImagePath(settings.outDir,
                           ImageFileName(settings.baseName, ClampToInt(frame), settings.imageExt));
             TrimBorder(image, border);
-            // Later images would fail the same way; what is written stays.
-            failed = !WriteOrSubmit(encoder, path, image, events);
-            if (failed)
-                break;
+            encoder.Submit(path, image, frame);
             lastWritten = frame;
         }
 
@@ -177,7 +155,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     // Every image counted is on disk before the run reports its end.
     encoder.Drain();
     if (!failed)
-        failed = ReportedLateFailure(encoder, events);
+        failed = ReportedLateFailure(encoder, range, endBound, events);
     if (!failed && missing)
         events.ReadFailed(ClampToInt(*missing), imageCount);
 }

@@ -21,12 +21,14 @@ public:
     // The worker never writes into these pixels afterwards, so a shallow copy
     // may be kept.
     virtual void ShowFrame(const cv::Mat& frame) = 0;
-    // "%d 枚 (%.0lf%%)" per image, before it is written; "" at the end.
+    // "%d 枚 (%.0lf%%)" per image, before it is written, and once more after
+    // a failed write with the images written; "" at the end.
     virtual void ProgressText(const std::string& text) = 0;
     // After range.m_nPos was written.
     virtual void PositionChanged(int frame) = 0;
-    // At most once: the run stops at the first image it cannot write.
-    virtual void WriteFailed(const std::string& message) = 0;
+    // At most once: the run stops at the first image it cannot write; the
+    // `written` images before it stay, and no image after it is on disk.
+    virtual void WriteFailed(const std::string& message, int written) = 0;
     // At most once, instead: the run stops at the first frame the movie holds
     // but the decoder does not give; the `written` images before it stay.
     virtual void ReadFailed(int frame, int written) = 0;

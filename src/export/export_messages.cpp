@@ -11,7 +11,10 @@ std::string NoFrameMessage(int frame) {
     return "フレーム " + std::to_string(frame) + " を読み込めませんでした。";
 }
 
+std::string SeriesStoppedLine(int written) {
+    return "書き出しはここで止まりました（" + std::to_string(written) + " 枚書き出し済み）。";
+}
+
 std::string SeriesStoppedMessage(int frame, int written) {
-    return NoFrameMessage(frame) + "\n書き出しはここで止まりました（" + std::to_string(written) +
-           " 枚書き出し済み）。";
+    return NoFrameMessage(frame) + "\n" + SeriesStoppedLine(written);
 }

@@ -9,5 +9,8 @@ std::string WriteFailureMessage(const std::string& path, const std::string& reas
 // What the user reads when the frame to export could not be read.
 std::string NoFrameMessage(int frame);
 
+// The line that ends the message of a series that stopped early.
+std::string SeriesStoppedLine(int written);
+
 // What the user reads when a series stopped at a frame it could not read.
 std::string SeriesStoppedMessage(int frame, int written);

@@ -12,12 +12,12 @@ ImageEncoder::~ImageEncoder() {
     m_thread.join();
 }
 
-void ImageEncoder::Submit(const std::string& path, const cv::Mat& image) {
+void ImageEncoder::Submit(const std::string& path, const cv::Mat& image, std::int64_t frame) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
     if (m_failure)
         return;
-    m_jobs.push_back({path, image});
+    m_jobs.push_back({path, image, frame});
     lock.unlock();
     m_changed.notify_all();
 }
@@ -46,8 +46,10 @@ void ImageEncoder::Work() {
         const WriteResult written = WriteImage(job.path, job.image);
         lock.lock();
         m_busy = false;
-        if (!written.ok && !m_failure) {
-            m_failure = Failure{job.path, written.reason};
+        if (written.ok) {
+            ++m_written;
+        } else if (!m_failure) {
+            m_failure = Failure{job.path, written.reason, job.frame, m_written};
             m_jobs.clear();
         }
         m_changed.notify_all();

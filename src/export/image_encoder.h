@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <opencv2/core/mat.hpp>
@@ -13,7 +14,8 @@
 
 // Writes images on a thread of its own, so that encoding runs beside
 // decoding. At most `capacity` images wait, which bounds the memory; Submit
-// waits for room. Once a write fails, the images after it are dropped.
+// waits for room. Once a write fails, the images after it are dropped, so
+// that a run ends at its first failure with nothing after it on disk.
 class ImageEncoder {
 public:
     explicit ImageEncoder(std::size_t capacity = 2);
@@ -22,14 +24,16 @@ public:
     ImageEncoder(const ImageEncoder&) = delete;
     ImageEncoder& operator=(const ImageEncoder&) = delete;
 
-    // The image must not change afterwards.
-    void Submit(const std::string& path, const cv::Mat& image);
+    // The image must not change afterwards; `frame` only names it in a failure.
+    void Submit(const std::string& path, const cv::Mat& image, std::int64_t frame);
     // Waits until every submitted image is written or dropped.
     void Drain();
 
     struct Failure {
         std::string path;
         std::string reason;
+        std::int64_t frame = 0;
+        int written = 0; // images written whole before it; no more follow
     };
     // The first write that failed, if any.
     std::optional<Failure> FirstFailure() const;
@@ -38,6 +42,7 @@ private:
     struct Job {
         std::string path;
         cv::Mat image;
+        std::int64_t frame;
     };
     void Work();
 
@@ -47,6 +52,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_busy = false;
     bool m_closing = false;
+    int m_written = 0;
     std::optional<Failure> m_failure;
     std::thread m_thread;
 };

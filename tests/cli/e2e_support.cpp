@@ -24,7 +24,7 @@ public:
     void ShowFrame(const cv::Mat&) override {}
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
-    void WriteFailed(const std::string& message) override { ADD_FAILURE() << message; }
+    void WriteFailed(const std::string& message, int) override { ADD_FAILURE() << message; }
     void ReadFailed(int frame, int) override { ADD_FAILURE() << "frame " << frame << " unread"; }
     void Finished() override {}
 };

@@ -1,6 +1,7 @@
 // kivaro-export as a program: the files it writes and what it says.
 #include "cli_process.h"
 #include "e2e_support.h"
+#include "export/image_naming.h"
 #include "export/movie_paths.h"
 #include "fixtures/damaged_movie.h"
 #include "fixtures/temp_dir.h"
@@ -310,27 +311,39 @@ TEST_F(Cli, SameNamesIntoOneFolderAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// Images are written behind the reading, so the run has queued more when it
+// learns of the failure; the report still counts only what is on disk.
 TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
     const fs::path movie = Movie("clip", 20);
     const fs::path other = Movie("other", 10);
-    const fs::path out = m_dir / "out";
-    // A folder where the third image has to go.
-    fs::create_directories(out / "clip_000010.jpg");
+    struct Case {
+        const char* interval;
+        int blockedFrame;
+        const char* report;
+        std::vector<int> written;
+    };
+    for (const Case& test :
+         {Case{"5", 10, "stopped after 2 of 4 images; frames 0 to 5", {0, 5}},
+          Case{"1", 10, "stopped after 10 of 20 images; frames 0 to 9", Frames(0, 10, 1)}}) {
+        SCOPED_TRACE(test.report);
+        const fs::path out = m_dir / ("out" + std::string(test.interval));
+        // A folder where an image has to go.
+        const std::string blocked = ImageFileName("clip", test.blockedFrame, "jpg");
+        fs::create_directories(out / blocked / "keep");
 
-    const CliRun run =
-        Run({movie.string(), other.string(), "--out", out.string(), "--interval", "5"});
+        const CliRun run = Run(
+            {movie.string(), other.string(), "--out", out.string(), "--interval", test.interval});
 
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(Contains(run.err, movie.string() +
-                                      ": stopped after 2 of 4 images; frames 0 to 5 "
-                                      "are in " +
-                                      out.string() + "; an image could not be written"))
-        << run.err;
-    EXPECT_TRUE(Contains(run.err, (out / "clip_000010.jpg").string())) << run.err;
-    std::map<std::string, int> expected = ImagesOf("clip", {0, 5});
-    expected.merge(ImagesOf("other", {0, 5}));
-    expected["clip_000010.jpg"] = -1;
-    EXPECT_EQ(IndicesIn(out), expected);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, movie.string() + ": " + test.report + " are in " +
+                                          out.string() + "; an image could not be written"))
+            << run.err;
+        EXPECT_TRUE(Contains(run.err, (out / blocked).string())) << run.err;
+        std::map<std::string, int> expected = ImagesOf("clip", test.written);
+        expected.merge(ImagesOf("other", Frames(0, 10, std::stoi(test.interval))));
+        expected[blocked] = -1;
+        EXPECT_EQ(IndicesIn(out), expected);
+    }
 }
 
 TEST_F(Cli, WithoutATerminalWritesPlainLines) {

@@ -437,7 +437,8 @@ struct WriteFailure {
     const char* name;
     const char* outSubfolder; // "" for the rig's own folder
     const char* imageExt;
-    bool blockFrame60; // a folder of that image's name stands in the way
+    int interval;
+    int blockedFrame; // a folder of that image's name stands in the way; -1: none
     int failingFrame;
     std::vector<int> written;
 };
@@ -448,19 +449,23 @@ void PrintTo(const WriteFailure& param, std::ostream* out) {
 
 class ExportWriteFails : public testing::TestWithParam<std::tuple<WriteFailure, Mode>> {};
 
+// Images are written on a thread of their own, so the run has read on and
+// queued more before it learns of the failure: those are dropped, and what it
+// reports is what is on disk.
 TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     const auto& [param, mode] = GetParam();
     ExportRig rig(IndexedMovie());
     rig.SetRange(0, 300);
+    rig.settings.interval = param.interval;
     rig.skipPlayback = SkipFlag(mode);
     const fs::path outDir =
         *param.outSubfolder == '\0' ? rig.out.Path() : rig.out.Path() / param.outSubfolder;
     rig.settings.outDir = outDir.string();
     rig.settings.imageExt = param.imageExt;
     std::map<std::string, int> expected = ImagesOf(param.written);
-    if (param.blockFrame60) {
-        fs::create_directory(rig.out / ImageName(60));
-        expected[ImageName(60)] = -1;
+    if (param.blockedFrame >= 0) {
+        fs::create_directories(rig.out / ImageName(param.blockedFrame) / "keep");
+        expected[ImageName(param.blockedFrame)] = -1;
     }
     char failingName[32];
     std::snprintf(failingName, sizeof failingName, "clip_%06d.%s", param.failingFrame,
@@ -472,21 +477,28 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     const RunLog log = rig.events.Log();
     ExpectCleanEnd(rig, log);
     ASSERT_EQ(log.failures.size(), 1U);
-    EXPECT_NE(log.failures[0].find(failingPath), std::string::npos) << log.failures[0];
+    EXPECT_NE(log.failures[0].message.find(failingPath), std::string::npos)
+        << log.failures[0].message;
+    EXPECT_EQ(log.failures[0].written, static_cast<int>(param.written.size()));
     EXPECT_EQ(EntriesIn(rig.out.Path()), expected);
-    // Nothing is read after the failure.
-    ASSERT_FALSE(log.shown.empty());
-    EXPECT_EQ(log.shown.back(), param.failingFrame);
-    EXPECT_EQ(log.texts.size(), param.written.size() + 2);
-    // The position is not moved past the frame that failed.
+    // The last count shown is the images on disk, and the bar ends at the
+    // frame that failed.
+    ASSERT_GE(log.texts.size(), 2U);
+    EXPECT_EQ(log.texts.back(), "");
+    const std::string lastCount = log.texts[log.texts.size() - 2];
+    EXPECT_EQ(lastCount.rfind(std::to_string(param.written.size()) + " 枚 (", 0), 0U) << lastCount;
     EXPECT_EQ(rig.range.m_nPos.load(), param.failingFrame);
+    ASSERT_FALSE(log.positions.empty());
+    EXPECT_EQ(log.positions.back(), param.failingFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportWriteFails,
-    testing::Combine(testing::Values(WriteFailure{"MissingFolder", "missing", "jpg", false, 0, {}},
-                                     WriteFailure{"UnknownExtension", "", "nope", false, 0, {}},
-                                     WriteFailure{"BlockedAtFrame60", "", "jpg", true, 60, {0}}),
+    testing::Combine(testing::Values(WriteFailure{"MissingFolder", "missing", "jpg", 60, -1, 0, {}},
+                                     WriteFailure{"UnknownExtension", "", "nope", 60, -1, 0, {}},
+                                     WriteFailure{"BlockedAtFrame60", "", "jpg", 60, 60, 60, {0}},
+                                     WriteFailure{"BlockedAtFrame10EveryFrame", "", "jpg", 1, 10,
+                                                  10, FramesFrom(0, 10)}),
                      testing::Values(Mode::Playback, Mode::Skip)),
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) + ModeName(std::get<1>(test.param));

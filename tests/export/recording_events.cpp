@@ -58,10 +58,10 @@ void RecordingEvents::PositionChanged(int frame) {
         m_log.positionsMatchedRange = false;
 }
 
-void RecordingEvents::WriteFailed(const std::string& message) {
+void RecordingEvents::WriteFailed(const std::string& message, int written) {
     std::lock_guard lock(m_mutex);
     NoteCall();
-    m_log.failures.push_back(message);
+    m_log.failures.push_back({message, written});
 }
 
 void RecordingEvents::ReadFailed(int frame, int written) {

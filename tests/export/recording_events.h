@@ -16,7 +16,11 @@ struct RunLog {
     std::vector<cv::Size> shownSizes;
     std::vector<std::string> texts;
     std::vector<int> positions;
-    std::vector<std::string> failures;
+    struct Failure {
+        std::string message;
+        int written;
+    };
+    std::vector<Failure> failures;
     struct Unread {
         int frame;
         int written;
@@ -48,7 +52,7 @@ public:
     void ShowFrame(const cv::Mat& frame) override;
     void ProgressText(const std::string& text) override;
     void PositionChanged(int frame) override;
-    void WriteFailed(const std::string& message) override;
+    void WriteFailed(const std::string& message, int written) override;
     void ReadFailed(int frame, int written) override;
     void Finished() override;
 

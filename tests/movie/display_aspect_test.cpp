@@ -81,7 +81,7 @@ public:
     void ShowFrame(const cv::Mat& frame) override { sizes.push_back(frame.size()); }
     void ProgressText(const std::string&) override {}
     void PositionChanged(int) override {}
-    void WriteFailed(const std::string&) override {}
+    void WriteFailed(const std::string&, int) override {}
     void ReadFailed(int, int) override {}
     void Finished() override {}
 
