@@ -92,6 +92,10 @@ bool MovieJob::Prepare() {
         Refuse("it is not a regular file (a pipe, device or socket)");
         return false;
     }
+    if (!ReadPermitted(m_path)) {
+        Refuse("it cannot be read: permission denied");
+        return false;
+    }
     {
         MovieSource source;
         MovieSource::Access cap = source.Acquire();

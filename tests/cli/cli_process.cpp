@@ -4,8 +4,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,10 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
             _exit(127);
+        // As root, files are read and written whatever their permissions say;
+        // the program is tested as the users who meet them run it.
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH);
         execv(argv[0], argv.data());
         _exit(127);
     }

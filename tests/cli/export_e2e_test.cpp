@@ -209,6 +209,10 @@ TEST_P(BadInput, IsReportedAndLosesNothingElse) {
     std::ofstream(m_dir / "notes.txt") << "not a movie\n";
     fs::create_directory(m_dir / "folder.mp4");
     ASSERT_EQ(mkfifo((m_dir / "pipe.mp4").c_str(), 0600), 0);
+    fs::copy_file(good, m_dir / "locked.avi");
+    fs::permissions(m_dir / "locked.avi", fs::perms::none);
+    fs::create_directory(m_dir / "readonly");
+    fs::permissions(m_dir / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     const auto before = FilesIn(m_dir.Path());
 
     std::vector<std::string> args;
@@ -254,6 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
                             1,
                             "notes.txt: it cannot be opened as a movie",
                             true},
+                    BadCase{"UnreadableMovie",
+                            {"{dir}/locked.avi", "{good}", "--interval", "5"},
+                            1,
+                            "locked.avi: it cannot be read: permission denied",
+                            true},
+                    BadCase{"OutNotWritable",
+                            {"{good}", "--out", "{dir}/readonly", "--interval", "5"},
+                            1,
+                            "書き込む権限がありません。",
+                            false},
                     BadCase{"StartPastTheMovie",
                             {"{good}", "--start", "10"},
                             1,
