@@ -487,6 +487,10 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     EXPECT_EQ(log.texts.back(), "");
     const std::string lastCount = log.texts[log.texts.size() - 2];
     EXPECT_EQ(lastCount.rfind(std::to_string(param.written.size()) + " 枚 (", 0), 0U) << lastCount;
+    // The run goes on no further than the encoder can hold: two waiting, one
+    // being written, one more submitted while it fails.
+    const std::size_t announced = log.texts.size() - 2;
+    EXPECT_LE(announced, param.written.size() + 4);
     EXPECT_EQ(rig.range.m_nPos.load(), param.failingFrame);
     ASSERT_FALSE(log.positions.empty());
     EXPECT_EQ(log.positions.back(), param.failingFrame);
@@ -494,12 +498,14 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportWriteFails,
-    testing::Combine(testing::Values(WriteFailure{"MissingFolder", "missing", "jpg", 60, -1, 0, {}},
-                                     WriteFailure{"UnknownExtension", "", "nope", 60, -1, 0, {}},
-                                     WriteFailure{"BlockedAtFrame60", "", "jpg", 60, 60, 60, {0}},
-                                     WriteFailure{"BlockedAtFrame10EveryFrame", "", "jpg", 1, 10,
-                                                  10, FramesFrom(0, 10)}),
-                     testing::Values(Mode::Playback, Mode::Skip)),
+    testing::Combine(
+        testing::Values(
+            WriteFailure{"MissingFolder", "missing", "jpg", 60, -1, 0, {}},
+            WriteFailure{"UnknownExtension", "", "nope", 60, -1, 0, {}},
+            WriteFailure{"BlockedAtFrame60", "", "jpg", 60, 60, 60, {0}},
+            WriteFailure{"BlockedAtTheLastImage", "", "jpg", 60, 240, 240, {0, 60, 120, 180}},
+            WriteFailure{"BlockedAtFrame10EveryFrame", "", "jpg", 1, 10, 10, FramesFrom(0, 10)}),
+        testing::Values(Mode::Playback, Mode::Skip)),
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) + ModeName(std::get<1>(test.param));
     });
