@@ -2,6 +2,7 @@
 
 #include "controls/bar_ctrl.h"
 #include "controls/cv_wrapper.h"
+#include "export/black_border.h"
 #include "platform/desktop.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -93,6 +95,8 @@ private:
     std::map<int, QWidget*> m_items;
     // The movie g_cap holds, for a single-frame export while a run holds g_cap.
     std::string m_strLoadedPath;
+    // Its black bars, measured at its first single-frame export.
+    std::optional<Border> m_movieBorder;
     std::thread m_worker;
     std::unique_ptr<DialogExportEvents> m_runEvents;
     std::uint64_t m_runId = 0;

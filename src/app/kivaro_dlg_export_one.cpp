@@ -2,6 +2,7 @@
 #include "app/kivaro_dlg.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
+#include "export/movie_border.h"
 #include "export/single_export.h"
 #include "movie/movie_source.h"
 #include "outdir/ensure_out_dir.h"
@@ -43,8 +44,10 @@ void CKivaroDlg::OnExportOne() {
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;
 
+    if (!m_movieBorder)
+        m_movieBorder = MeasureMovieBorder(*cap);
     const SingleExportResult result =
-        ExportFrame(*cap, m_bar.m_nPos, baseName, m_strOutDir, g_strImageExt);
+        ExportFrame(*cap, m_bar.m_nPos, baseName, m_strOutDir, g_strImageExt, *m_movieBorder);
     if (!result.ok)
         m_desktop.prompt(result.message, PromptButtons::Ok);
 }

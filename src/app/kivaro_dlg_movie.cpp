@@ -10,6 +10,7 @@ bool CKivaroDlg::LoadMovie() {
     StopWorker();
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
+    m_movieBorder.reset();
     if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath))
         return false;
     MovieSource::Access cap = g_cap.Acquire();

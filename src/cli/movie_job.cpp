@@ -3,6 +3,7 @@
 #include "export/continuous_export.h"
 #include "export/export_messages.h"
 #include "export/image_naming.h"
+#include "export/movie_border.h"
 #include "export/movie_paths.h"
 #include "export/single_export.h"
 #include "outdir/ensure_out_dir.h"
@@ -165,8 +166,9 @@ void MovieJob::Stop() {
 void MovieJob::RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display) {
     display.Counted(m_progress);
     const int frame = *m_options.oneFrame;
+    const Border border = m_options.trimBorder ? MeasureMovieBorder(cap) : Border{};
     const SingleExportResult result =
-        ExportFrame(cap, frame, BaseName(m_path), m_outDir, m_options.imageExt);
+        ExportFrame(cap, frame, BaseName(m_path), m_outDir, m_options.imageExt, border);
     if (result.ok) {
         m_written = 1;
         m_result = JobResult::Done;
@@ -184,8 +186,8 @@ void MovieJob::RunSeries(MovieSource& source, ProgressDisplay& display) {
     FrameRange range;
     range.SetRange(m_plan.start, m_plan.end, m_frameCount);
     const std::atomic<int> skipPlayback{m_options.mode == ExportMode::Skip ? 1 : 0};
-    const ExportSettings settings{BaseName(m_path), m_outDir, m_options.imageExt,
-                                  m_options.interval};
+    ExportSettings settings{BaseName(m_path), m_outDir, m_options.imageExt, m_options.interval};
+    settings.trimBorder = m_options.trimBorder;
     CountingEvents events(display, m_progress);
     ExportThreadProc(source, settings, ExportControls{range, skipPlayback, m_stopped}, events);
 

@@ -64,6 +64,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     CliOptions options;
     std::string mode = "skip";
     std::string clear = "ask";
+    std::string border = "auto";
     std::optional<std::string> ext;
 
     CLI::App app("Writes every N-th frame of each movie as an image, as Kivaro's window does.",
@@ -107,6 +108,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         ->excludes(end)
         ->excludes(modeOption)
         ->excludes(clearOption);
+    app.add_option("--border", border,
+                   "auto: images lose the movie's black bars, the same for every image; "
+                   "none: images are whole frames")
+        ->check(CLI::IsMember({"auto", "none"}))
+        ->capture_default_str();
     app.add_option("--jobs", options.jobs, "Movies exported at once")
         ->type_name("N")
         ->check(AtLeast(1))
@@ -147,6 +153,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         return outcome;
     }
     options.mode = mode == "playback" ? ExportMode::Playback : ExportMode::Skip;
+    options.trimBorder = border == "auto";
     options.clear = clear == "yes"  ? ClearMode::Yes
                     : clear == "no" ? ClearMode::No
                                     : ClearMode::Ask;

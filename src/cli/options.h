@@ -20,6 +20,7 @@ struct CliOptions {
     std::string imageExt;
     ClearMode clear = ClearMode::Ask;
     std::optional<int> oneFrame;
+    bool trimBorder = true; // --border auto
     int jobs = 1;
     bool quiet = false;
 };

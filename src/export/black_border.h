@@ -1,17 +1,27 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
+#include <optional>
 
-// The black border is measured in rows from the top and cut as that many
-// columns at the left and at the right. Images keep the dimensions the
-// program has always written, so the axes stay as they are.
+// The black bars around a picture: how many lines at each side have a mean
+// grey level that rounds to 0, each side measured on its own.
+struct Border {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    bool operator==(const Border&) const = default;
+};
 
-// How many rows from the top have a mean grey level that rounds to 0. Takes
-// 8-bit frames, BGR or grey; never more than the frame's rows, 0 for an empty
-// frame or one it cannot measure.
-int CountBlackRows(const cv::Mat& frame);
+// The bars of one 8-bit frame, BGR or grey. Nothing when the frame tells
+// nothing of them: empty, of a depth it cannot measure, or black throughout.
+std::optional<Border> CountBlackRows(const cv::Mat& frame);
 
-// Cuts `count` columns at the left and at the right by narrowing the view;
-// no pixel is copied, so earlier copies of the frame keep it whole. A count of
-// 0 or less, or one that would leave no columns, leaves the frame whole.
-void TrimBorder(cv::Mat& frame, int count);
+// Each side the narrower of the two, so that no picture line either shows is
+// cut.
+Border Narrowest(const Border& a, const Border& b);
+
+// Cuts `border` off all four sides by narrowing the view; no pixel is copied,
+// so earlier copies of the frame keep it whole. A border that would leave no
+// picture, or reaches past the frame, leaves the frame whole.
+void TrimBorder(cv::Mat& frame, const Border& border);

@@ -4,6 +4,7 @@
 #include "export/export_messages.h"
 #include "export/image_encoder.h"
 #include "export/image_naming.h"
+#include "export/movie_border.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,7 +90,10 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             events.ReadFailed(ClampToInt(frame), 0);
         return;
     }
-    const int border = CountBlackRows(first);
+    const Border border = settings.trimBorder
+                              ? MeasureMovieBorder(cap, ClampToInt(frame),
+                                                   ClampToInt(static_cast<Frame>(endBound)), first)
+                              : Border{};
     cap.Seek(ClampToInt(frame));
     ImageEncoder encoder;
     bool failed = false;

@@ -46,6 +46,9 @@ struct ExportSettings { // taken when the run starts
     // last, are shrunk to fit, which costs far less to convert and to paint;
     // empty: every frame whole, as images are.
     cv::Size viewSize{};
+    // Whether images lose the movie's black bars, measured over the range
+    // before the first image, the same for every image of the run.
+    bool trimBorder = true;
 };
 
 struct ExportControls { // shared with the window while the run goes

@@ -1,12 +1,12 @@
 #include "export/single_export.h"
 
-#include "export/black_border.h"
 #include "export/export_messages.h"
 #include "export/image_naming.h"
 #include "export/image_writer.h"
 
 SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& baseName,
-                               const std::string& outDir, const std::string& imageExt) {
+                               const std::string& outDir, const std::string& imageExt,
+                               const Border& border) {
     SingleExportResult result;
     result.path = ImagePath(outDir, ImageFileName(baseName, frame, imageExt));
     cap.Seek(frame);
@@ -15,7 +15,7 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
         result.message = NoFrameMessage(frame);
         return result;
     }
-    TrimBorder(image, CountBlackRows(image));
+    TrimBorder(image, border);
     const WriteResult written = WriteImage(result.path, image);
     result.ok = written.ok;
     if (!written.ok)

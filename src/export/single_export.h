@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/black_border.h"
 #include "movie/movie_source.h"
 
 #include <string>
@@ -10,7 +11,9 @@ struct SingleExportResult {
     std::string message; // for the user when not ok
 };
 
-// Writes frame `frame` of the open movie into `outDir` as one image, its
-// border measured on that very frame. The folder must already exist.
+// Writes frame `frame` of the open movie into `outDir` as one image, less
+// `border` (the movie's, so that it has the size it has in a series). The
+// folder must already exist.
 SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& baseName,
-                               const std::string& outDir, const std::string& imageExt);
+                               const std::string& outDir, const std::string& imageExt,
+                               const Border& border);

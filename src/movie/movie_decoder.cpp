@@ -125,6 +125,11 @@ bool MovieDecoder::Reach(int frame) {
     return DecodeUntil(frame);
 }
 
+int MovieDecoder::KeyFrameAtOrBefore(int frame) const {
+    FrameIndex::SeekPoint point;
+    return m_index.SeekPointFor(frame, 0, point) ? point.frame : -1;
+}
+
 bool MovieDecoder::SeekPays(int frame) const {
     switch (m_policy) {
     case SeekPolicy::kAlways:

@@ -52,6 +52,10 @@ public:
     // at; false when Read would have delivered nothing.
     bool Grab();
     void SetSeekPolicy(SeekPolicy policy) { m_policy = policy; }
+    // The latest frame no later than `frame` that decoding can start at (a key
+    // frame), for a look that need not be at `frame` itself; -1 when there is
+    // none or the file cannot be sought in.
+    int KeyFrameAtOrBefore(int frame) const;
 
 private:
     bool Reach(int frame);

@@ -42,6 +42,10 @@ void MovieSource::Access::SetSeekPolicy(SeekPolicy policy) {
     m_source->m_decoder.SetSeekPolicy(policy);
 }
 
+int MovieSource::Access::KeyFrameAtOrBefore(int frame) const {
+    return m_source->m_decoder.KeyFrameAtOrBefore(frame);
+}
+
 const std::string& MovieSource::Access::Path() const {
     return m_source->m_path;
 }

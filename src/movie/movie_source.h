@@ -31,6 +31,9 @@ public:
         // would have delivered nothing.
         bool Grab();
         void SetSeekPolicy(SeekPolicy policy);
+        // The latest key frame no later than `frame`, which decodes alone; -1
+        // when there is none.
+        int KeyFrameAtOrBefore(int frame) const;
         // The path of the open movie; empty when none is open.
         const std::string& Path() const;
 

@@ -116,7 +116,7 @@ void EndToEndTest::userLoadsMarksAndExports() {
     QCOMPARE(ImagesIn(out), (std::set<int>{20, 35, 50, 65}));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 80);
     QVERIFY(dlg.m_bar.Text().isEmpty());
-    QCOMPARE(cv::imread((out / "clip_000035.jpg").string()).cols, 320 - 2 * 16);
+    QCOMPARE(cv::imread((out / "clip_000035.jpg").string()).size(), cv::Size(320, 240 - 16));
 }
 
 QTEST_MAIN(EndToEndTest)

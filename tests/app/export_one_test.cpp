@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
     void init();
     void writesCurrentFrameTrimmed();
+    void borderIsTheLoadedMoviesOwn();
     void secondPressRewritesSameFile();
     void createsMissingFolderOneLevel();
     void withoutMovieDoesNothing();
@@ -58,7 +59,8 @@ private slots:
 
 private:
     TempDir m_dir{"kivaro-one"};
-    fs::path m_race; // 60 frames, 8 black rows at the top
+    fs::path m_race;  // 60 frames, 8 black rows at the top
+    fs::path m_plain; // no black rows
     ScriptedDesktop m_desktop;
 };
 
@@ -67,6 +69,8 @@ void ExportOneTest::initTestCase() {
     options.frameCount = 60;
     options.blackTopRows = 8;
     m_race = WriteFixtureMovieIn(m_dir.Path(), "race", options);
+    options.blackTopRows = 0;
+    m_plain = WriteFixtureMovieIn(m_dir.Path(), "plain", options);
 }
 
 void ExportOneTest::init() {
@@ -86,13 +90,31 @@ void ExportOneTest::writesCurrentFrameTrimmed() {
     QCOMPARE(FilesIn(out), std::vector<fs::path>{image});
     QVERIFY(StartsWithJpegMarker(image));
     const cv::Mat written = cv::imread(image.string());
-    QCOMPARE(written.cols, 320 - 2 * 8);
-    QCOMPARE(written.rows, 240);
+    // The movie's black rows at the top go, and only they.
+    QCOMPARE(written.cols, 320);
+    QCOMPARE(written.rows, 240 - 8);
     QCOMPARE(ReadFrameIndex(written), 42);
     QVERIFY(m_desktop.questions.empty());
     // Nothing visible changes.
     QCOMPARE(dlg.m_bar.m_nPos.load(), 42);
     QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+}
+
+// The border is measured once per loaded movie, never carried over to the next.
+void ExportOneTest::borderIsTheLoadedMoviesOwn() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    const fs::path out = m_dir / "out-own-border";
+    for (const auto& [movie, rows] :
+         {std::pair{m_race, 232}, std::pair{m_plain, 240}, std::pair{m_race, 232}}) {
+        Prepare(dlg, movie, out);
+        dlg.m_bar.m_nPos = 30;
+        QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
+        const fs::path image = out / (movie.stem().string() + "_000030.jpg");
+        QCOMPARE(cv::imread(image.string()).size(), cv::Size(320, rows));
+        fs::remove(image);
+    }
 }
 
 void ExportOneTest::secondPressRewritesSameFile() {

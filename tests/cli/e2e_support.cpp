@@ -2,6 +2,7 @@
 
 #include "export/continuous_export.h"
 #include "export/image_naming.h"
+#include "export/movie_border.h"
 #include "export/single_export.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
@@ -93,8 +94,9 @@ void ExportOneAsTheWindow(const fs::path& movie, const fs::path& out, const std:
     MovieSource::Access cap = source.Acquire();
     LoadAsTheWindow(cap, movie);
     ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
+    const Border border = MeasureMovieBorder(cap);
     const SingleExportResult result =
-        ExportFrame(cap, frame, BaseName(movie.string()), out.string(), ext);
+        ExportFrame(cap, frame, BaseName(movie.string()), out.string(), ext, border);
     ASSERT_TRUE(result.ok) << result.message;
 }
 

@@ -3,12 +3,14 @@
 #include "e2e_support.h"
 #include "export/image_naming.h"
 #include "export/movie_paths.h"
+#include "fixtures/bordered_movie.h"
 #include "fixtures/damaged_movie.h"
 #include "fixtures/temp_dir.h"
 
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <sys/stat.h>
 #include <thread>
 
@@ -105,6 +107,36 @@ TEST_F(Cli, OneFrameIsTheSingleFrameButtonsImage) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(IndicesIn(m_dir / "cli"), ImagesOf("one", {13}));
     EXPECT_TRUE(FilesIn(m_dir / "cli") == FilesIn(m_dir / "window"));
+}
+
+// By default images lose the movie's bars, in a series and alone; --border
+// none keeps whole frames.
+TEST_F(Cli, BorderAutoTrimsTheBarsAndNoneKeepsWholeFrames) {
+    BorderedScene scene;
+    scene.top = scene.bottom = 8;
+    scene.opening = BorderedScene::Opening::Black;
+    scene.openingFrames = 5;
+    const fs::path movie = m_dir / "bars.mkv";
+    WriteBorderedMovie(movie, scene);
+    const cv::Size whole(scene.width, scene.height);
+    for (const auto& [border, size] :
+         {std::pair{"auto", scene.PictureSize()}, std::pair{"none", whole}}) {
+        SCOPED_TRACE(border);
+        const fs::path series = m_dir / ("series_" + std::string(border));
+        const fs::path one = m_dir / ("one_" + std::string(border));
+        const CliRun run = Run({movie.string(), "--border", border, "--interval", "10", "--out",
+                                series.string(), "--ext", "png"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const CliRun single = Run({movie.string(), "--border", border, "--one", "0", "--out",
+                                   one.string(), "--ext", "png"});
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+
+        const std::map<std::string, std::string> files = FilesIn(series);
+        ASSERT_EQ(files.size(), 4U);
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(cv::imread((series / name).string()).size(), size) << name;
+        EXPECT_EQ(cv::imread((one / ImageFileName("bars", 0, "png")).string()).size(), size);
+    }
 }
 
 TEST_F(Cli, SeveralMoviesTwoAtATimeEachIntoItsProposedFolder) {

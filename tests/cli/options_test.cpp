@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--start 20 is not before --end 20"},
         RefusedCase{"UnknownMode", {"m.mp4", "--mode", "fast"}, "fast"},
         RefusedCase{"UnknownClear", {"m.mp4", "--clear", "maybe"}, "maybe"},
+        RefusedCase{"UnknownBorder", {"m.mp4", "--border", "black"}, "black"},
         RefusedCase{"JobsZero", {"m.mp4", "--jobs", "0"}, "--jobs"},
         RefusedCase{"OneNegative", {"m.mp4", "--one", "-3"}, "--one"},
         RefusedCase{"OneWithStart", {"m.mp4", "--one", "3", "--start", "1"}, "excludes"},
@@ -74,16 +75,18 @@ TEST(Options, DefaultsAreTheWindowsOnes) {
     EXPECT_EQ(options.mode, ExportMode::Skip);
     EXPECT_EQ(options.imageExt, "jpg");
     EXPECT_EQ(options.clear, ClearMode::Ask);
+    EXPECT_TRUE(options.trimBorder);
     EXPECT_FALSE(options.oneFrame);
     EXPECT_EQ(options.jobs, 1);
     EXPECT_FALSE(options.quiet);
 }
 
 TEST(Options, EveryOptionIsTaken) {
-    const ParseOutcome outcome = ParseOptions(
-        {"--out", "stills", "--interval", "300", "--start", "10", "--end", "900", "--mode",
-         "playback", "--ext", "png", "--clear", "no", "--jobs", "4", "--quiet", "m.mp4"},
-        "no-settings.ini");
+    const ParseOutcome outcome =
+        ParseOptions({"--out",    "stills", "--interval", "300",   "--start", "10",      "--end",
+                      "900",      "--mode", "playback",   "--ext", "png",     "--clear", "no",
+                      "--border", "none",   "--jobs",     "4",     "--quiet", "m.mp4"},
+                     "no-settings.ini");
     ASSERT_TRUE(outcome.options) << outcome.error;
     const CliOptions& options = *outcome.options;
     EXPECT_EQ(options.movies, std::vector<std::string>{"m.mp4"});
@@ -94,6 +97,7 @@ TEST(Options, EveryOptionIsTaken) {
     EXPECT_EQ(options.mode, ExportMode::Playback);
     EXPECT_EQ(options.imageExt, "png");
     EXPECT_EQ(options.clear, ClearMode::No);
+    EXPECT_FALSE(options.trimBorder);
     EXPECT_EQ(options.jobs, 4);
     EXPECT_TRUE(options.quiet);
 }

@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Mode { Playback, Skip };
-
-const char* ModeName(Mode mode) {
-    return mode == Mode::Playback ? "Playback" : "Skip";
-}
-
-int SkipFlag(Mode mode) {
-    return mode == Mode::Skip ? 1 : 0;
-}
-
 // Whether another thread could take the source now; the worker's own thread
 // must not try a mutex it holds.
 bool SourceFreeForOthers(MovieSource& source) {
@@ -617,35 +607,5 @@ INSTANTIATE_TEST_SUITE_P(View, ExportStartMovedOntoViewFrame, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& test) {
                              return std::string(test.param ? "Shown" : "PassedBy");
                          });
-
-// ---------------------------------------------------------------------------
-
-class ExportBorder : public testing::TestWithParam<Mode> {};
-
-TEST_P(ExportBorder, TrimsAsManyColumnsAtEachSideAsTheStartFrameHasBlackRows) {
-    ExportRig rig(BorderedMovie());
-    rig.SetRange(0, kBorderedFrames);
-    rig.settings.interval = 5;
-    rig.skipPlayback = SkipFlag(GetParam());
-
-    EXPECT_EQ(rig.Run(), 1U);
-
-    const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
-    EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 5, 10}));
-    for (int frame : {0, 5, 10}) {
-        const cv::Mat image = cv::imread((rig.out / ImageName(frame)).string());
-        EXPECT_EQ(image.size(), cv::Size(kMovieSide - 2 * kBorderRows, kMovieSide)) << frame;
-    }
-    // The view gets every frame whole.
-    const std::vector<int> shown =
-        GetParam() == Mode::Playback ? FramesFrom(0, kBorderedFrames) : std::vector<int>{0, 5, 10};
-    EXPECT_EQ(log.shown, shown);
-    EXPECT_EQ(log.shownSizes,
-              std::vector<cv::Size>(shown.size(), cv::Size(kMovieSide, kMovieSide)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, ExportBorder, testing::Values(Mode::Playback, Mode::Skip),
-                         [](const auto& test) { return std::string(ModeName(test.param)); });
 
 } // namespace

@@ -8,6 +8,7 @@
 // only has to deliver a picture of the movie's size; reading from the start
 // decodes the same packets as ffmpeg does, so that read must match in full.
 
+#include "export/movie_border.h"
 #include "export/single_export.h"
 #include "export_rig.h"
 #include "fixtures/display_matrix.h"
@@ -252,10 +253,12 @@ TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
     MovieSource::Access cap = source.Acquire();
     ASSERT_TRUE(cap.Open(Movie().string()));
     const TempDir out("kivaro-exact-single");
+    // Measured as the window does, which moves about the movie first.
+    const Border border = MeasureMovieBorder(cap);
     for (const int target : {0, 1, Last(), 22, 37}) {
         const int frame = std::min(target, Last());
         const SingleExportResult result =
-            ExportFrame(cap, frame, "clip", out.Path().string(), "png");
+            ExportFrame(cap, frame, "clip", out.Path().string(), "png", border);
         ASSERT_TRUE(result.ok) << result.message;
         ExpectFrame(cv::imread(result.path), frame);
     }

@@ -34,14 +34,12 @@ const fs::path& IndexedMovie() {
     return movie;
 }
 
-const fs::path& BorderedMovie() {
-    static const fs::path movie = [] {
-        FixtureMovieOptions options = SmallestOptions(kBorderedFrames);
-        options.codec = FixtureCodec::Ffv1;
-        options.blackTopRows = kBorderRows;
-        return WriteFixtureMovieIn(MovieFolder().Path(), "bordered", options);
-    }();
-    return movie;
+const char* ModeName(Mode mode) {
+    return mode == Mode::Playback ? "Playback" : "Skip";
+}
+
+int SkipFlag(Mode mode) {
+    return mode == Mode::Skip ? 1 : 0;
 }
 
 ExportRig::ExportRig(const fs::path& movie) {

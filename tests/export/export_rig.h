@@ -15,10 +15,12 @@
 // index; the sides are the smallest the index pattern fits.
 inline constexpr int kMovieSide = 48;
 inline constexpr int kIndexedFrames = 310;
-inline constexpr int kBorderedFrames = 12;
-inline constexpr int kBorderRows = 6; // not a multiple of 8, hence lossless FFV1
 const std::filesystem::path& IndexedMovie();
-const std::filesystem::path& BorderedMovie();
+
+// How the run moves on: through every frame, or from image to image.
+enum class Mode { Playback, Skip };
+const char* ModeName(Mode mode);
+int SkipFlag(Mode mode);
 
 // The worker as the window runs it: on a thread of its own, sharing the range,
 // the mode and the stop flag. Images go to `out` as "clip_<frame>.jpg".

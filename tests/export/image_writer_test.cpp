@@ -61,7 +61,7 @@ void PrintTo(const JpegCase& param, std::ostream* out) {
 std::vector<JpegCase> JpegCases() {
     const cv::Mat colour = NoisyFrame(48, 64);
     cv::Mat trimmed = colour;
-    TrimBorder(trimmed, 5); // rows that do not follow each other in memory
+    TrimBorder(trimmed, {0, 0, 5, 5}); // rows that do not follow each other in memory
     cv::Mat grey;
     cv::extractChannel(colour, grey, 1);
     return {{"Colour", "q.jpg", colour},
@@ -105,7 +105,7 @@ TEST_F(WriteImageTest, ExtensionPicksTheFormat) {
 TEST_F(WriteImageTest, WritesATrimmedViewAsItsOwnPixels) {
     const cv::Mat whole = NoisyFrame(48, 64);
     cv::Mat frame = whole;
-    TrimBorder(frame, 5);
+    TrimBorder(frame, {0, 0, 5, 5});
     ASSERT_TRUE(WriteImage(PathOf("trimmed.png"), frame).ok);
     const cv::Mat decoded = cv::imread(PathOf("trimmed.png"));
     ASSERT_EQ(decoded.size(), cv::Size(54, 48));
