@@ -1,9 +1,11 @@
 #include "app/control_ids.h"
+#include "app/dialog_export_events.h"
 #include "app/kivaro_dlg.h"
 #include "export/image_settings.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
+#include "held_movie.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
 
@@ -12,7 +14,11 @@
 #include <QTest>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -20,18 +26,27 @@ namespace fs = std::filesystem;
 
 constexpr int kRunTimeoutMs = 60000;
 
-// Frame index of every image in `folder`, checked against its name.
+// Images only: a run may leave hidden temporary files beside them for a moment.
+std::vector<fs::path> ImageFiles(const fs::path& folder) {
+    std::vector<fs::path> images;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == "." + g_strImageExt)
+                images.push_back(entry.path());
+    return images;
+}
+
+// Frame index of every image in `folder`; -1 for an image that is not the
+// frame its name carries, or not named as a frame of `base` at all.
 std::set<int> WrittenFrames(const fs::path& folder, const std::string& base) {
     std::set<int> frames;
-    if (!fs::exists(folder))
-        return frames;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        const int named = std::stoi(name.substr(base.size() + 1, name.size() - base.size() - 5));
-        const int held = ReadFrameIndexFromFile(entry.path());
-        if (held != named)
-            return {-1}; // an image that is not the frame its name carries
-        frames.insert(held);
+    for (const fs::path& image : ImageFiles(folder)) {
+        const std::string stem = image.stem().string();
+        const std::string digits = stem.substr(std::min(stem.size(), base.size() + 1));
+        const bool named = stem.rfind(base + "_", 0) == 0 && digits.size() == 6 &&
+                           digits.find_first_not_of("0123456789") == std::string::npos;
+        const int held = ReadFrameIndexFromFile(image);
+        frames.insert(named && held == std::stoi(digits) ? held : -1);
     }
     return frames;
 }
@@ -43,6 +58,23 @@ std::set<int> Every(int first, int end, int step) {
     return frames;
 }
 
+// A JPEG from its start marker to its end marker, which decodes.
+bool IsWholeJpeg(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    return bytes.size() > 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 &&
+           bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9 &&
+           !cv::imread(file.string()).empty();
+}
+
+std::set<fs::path> PathsUnder(const fs::path& folder) {
+    std::set<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        paths.insert(entry.path());
+    return paths;
+}
+
 bool IsRunning(CKivaroDlg& dlg) {
     return !dlg.GetDlgItem(kIdStart)->isEnabled() && dlg.GetDlgItem(kIdStop)->isEnabled();
 }
@@ -50,6 +82,44 @@ bool IsRunning(CKivaroDlg& dlg) {
 bool ShowsIdle(CKivaroDlg& dlg) {
     return dlg.GetDlgItem(kIdStart)->isEnabled() && !dlg.GetDlgItem(kIdStop)->isEnabled();
 }
+
+void Click(CKivaroDlg& dlg, int id) {
+    QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton);
+}
+
+void Type(CKivaroDlg& dlg, int id, const std::string& text) {
+    auto* field = static_cast<QLineEdit*>(dlg.GetDlgItem(id));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(text));
+}
+
+// The scripted desktop, whose answer to the clearing question also takes the
+// movie from the run about to start: the run waits before its first frame
+// until the test releases it.
+Desktop HoldingMovieWhenAsked(ScriptedDesktop& desktop, HeldMovie& movie) {
+    Desktop services = desktop.Services();
+    services.prompt = [ask = services.prompt, &movie](const std::string& text,
+                                                      PromptButtons buttons) {
+        movie.Hold();
+        return ask(text, buttons);
+    };
+    return services;
+}
+
+// The window reads settings.ini from the folder it starts in.
+class StartedIn {
+public:
+    explicit StartedIn(const fs::path& folder) : m_home(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~StartedIn() { fs::current_path(m_home); }
+    StartedIn(const StartedIn&) = delete;
+    StartedIn& operator=(const StartedIn&) = delete;
+
+private:
+    fs::path m_home;
+};
 
 } // namespace
 
@@ -61,10 +131,12 @@ private slots:
     void runWritesEveryNthFrameInBothModes_data();
     void runWritesEveryNthFrameInBothModes();
     void startWithoutMovieDoesNothing();
+    void refusedStartChangesNothing_data();
+    void refusedStartChangesNothing();
     void cancelledClearingQuestionStartsNothing();
     void stopRestoresButtonsAtOnce();
     void restartAtOnceKeepsOneWorker();
-    void staleEndOfRunNeverStopsNewerRun();
+    void lateReportsOfEarlierRunLeaveNewerRunAlone();
     void singleExportDuringRunUsesOwnCapture();
     void loadingDuringRunStopsIt();
     void closingDuringRunLeavesWholeImages();
@@ -72,11 +144,14 @@ private slots:
     void cutMovieStopsRunWithMessage();
 
 private:
-    void Prepare(CKivaroDlg& dlg, const fs::path& outDir, int start, int end, int interval,
-                 bool skip);
+    // Loads `movie` and marks the range, then shows the window and fills in
+    // the fields as a user would.
+    [[nodiscard]] bool Prepare(CKivaroDlg& dlg, const fs::path& movie, const fs::path& outDir,
+                               int start, int end, int interval, bool skip);
 
     TempDir m_dir{"kivaro-run"};
-    fs::path m_movie; // 310 frames
+    fs::path m_movie;     // 310 frames
+    fs::path m_longMovie; // 3000 frames: closing always comes well before its end
     ScriptedDesktop m_desktop;
 };
 
@@ -86,6 +161,8 @@ void RunTest::initTestCase() {
     options.width = 160;
     options.height = 120;
     m_movie = WriteFixtureMovieIn(m_dir.Path(), "run", options);
+    options.frameCount = 3000;
+    m_longMovie = WriteFixtureMovieIn(m_dir.Path(), "long", options);
 }
 
 void RunTest::init() {
@@ -93,17 +170,23 @@ void RunTest::init() {
     g_strImageExt = "jpg";
 }
 
-void RunTest::Prepare(CKivaroDlg& dlg, const fs::path& outDir, int start, int end, int interval,
-                      bool skip) {
+bool RunTest::Prepare(CKivaroDlg& dlg, const fs::path& movie, const fs::path& outDir, int start,
+                      int end, int interval, bool skip) {
     dlg.SetDesktop(m_desktop.Services());
-    dlg.m_strMoviePath = m_movie.string();
-    dlg.LoadMovie();
+    dlg.m_strMoviePath = movie.string();
+    if (!dlg.LoadMovie())
+        return false;
     dlg.m_bar.m_nStart = start;
     dlg.m_bar.m_nEnd = end;
-    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
-        ->setText(QString::fromStdString(outDir.string()));
-    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdInterval))->setText(QString::number(interval));
-    static_cast<QCheckBox*>(dlg.GetDlgItem(kIdSkipPlayback))->setChecked(skip);
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return false;
+    Type(dlg, kIdOutDir, outDir.string());
+    Type(dlg, kIdInterval, std::to_string(interval));
+    auto* skipBox = static_cast<QCheckBox*>(dlg.GetDlgItem(kIdSkipPlayback));
+    if (skipBox->isChecked() != skip)
+        QTest::mouseClick(skipBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    return skipBox->isChecked() == skip;
 }
 
 void RunTest::runWritesEveryNthFrameInBothModes_data() {
@@ -116,8 +199,8 @@ void RunTest::runWritesEveryNthFrameInBothModes() {
     QFETCH(bool, skip);
     CKivaroDlg dlg;
     const fs::path out = m_dir / (skip ? "full-skip" : "full-playback");
-    Prepare(dlg, out, 0, 300, 60, skip);
-    dlg.OnStart();
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 300, 60, skip));
+    Click(dlg, kIdStart);
     QVERIFY(IsRunning(dlg));
     QVERIFY(!dlg.m_bStopped);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
@@ -133,13 +216,66 @@ void RunTest::startWithoutMovieDoesNothing() {
     g_cap.Acquire().Release();
     CKivaroDlg dlg;
     dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const fs::path out = m_dir / "no-movie";
-    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
-        ->setText(QString::fromStdString(out.string()));
-    dlg.OnStart();
+    Type(dlg, kIdOutDir, out.string());
+    Click(dlg, kIdStart);
     QVERIFY(!IsRunning(dlg));
     QVERIFY(!fs::exists(out));
     QVERIFY(m_desktop.questions.empty());
+}
+
+void RunTest::refusedStartChangesNothing_data() {
+    QTest::addColumn<QByteArray>("outDir");  // under the case's own folder
+    QTest::addColumn<QByteArray>("extLine"); // first line of settings.ini
+    QTest::addColumn<QByteArray>("told");
+    const QByteArray noFolder = "出力先フォルダが開けません";
+    const QByteArray badExt = "settings.ini の画像拡張子";
+    QTest::newRow("folder inside a file")
+        << QByteArray("plain-file/out") << QByteArray("jpg") << noFolder;
+    QTest::newRow("folder is a file") << QByteArray("plain-file") << QByteArray("jpg") << noFolder;
+    QTest::newRow("parent folder missing")
+        << QByteArray("missing/out") << QByteArray("jpg") << noFolder;
+    QTest::newRow("extension with two dots") << QByteArray("out") << QByteArray("..jpg") << badExt;
+    QTest::newRow("extension climbing up")
+        << QByteArray("out") << QByteArray("/../../escaped.jpg") << badExt;
+    QTest::newRow("extension with a backslash")
+        << QByteArray("out") << QByteArray("x\\escaped.jpg") << badExt;
+    QTest::newRow("extension with a control byte")
+        << QByteArray("out") << QByteArray("x\x1b.jpg") << badExt;
+}
+
+void RunTest::refusedStartChangesNothing() {
+    QFETCH(QByteArray, outDir);
+    QFETCH(QByteArray, extLine);
+    QFETCH(QByteArray, told);
+    const fs::path home = m_dir / "refused" / QTest::currentDataTag();
+    fs::create_directories(home);
+    std::ofstream(home / "plain-file") << "x";
+    std::ofstream(home / "settings.ini") << extLine.toStdString() << "\n";
+    std::optional<CKivaroDlg> dlg;
+    {
+        StartedIn startedIn(home);
+        dlg.emplace();
+    }
+    QCOMPARE(g_strImageExt, extLine.toStdString());
+    QVERIFY(Prepare(*dlg, m_movie, home / outDir.toStdString(), 0, 300, 60, true));
+    const std::set<fs::path> before = PathsUnder(home);
+    const bool startEnabled = dlg->GetDlgItem(kIdStart)->isEnabled();
+    const bool stopEnabled = dlg->GetDlgItem(kIdStop)->isEnabled();
+
+    Click(*dlg, kIdStart);
+    QCOMPARE(dlg->GetDlgItem(kIdStart)->isEnabled(), startEnabled);
+    QCOMPARE(dlg->GetDlgItem(kIdStop)->isEnabled(), stopEnabled);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QVERIFY2(m_desktop.questions[0].first.find(told.toStdString()) != std::string::npos,
+             m_desktop.questions[0].first.c_str());
+    // Closing waits for any worker, so that whatever a run wrote would be there.
+    dlg->close();
+    QCOMPARE(PathsUnder(home), before);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QCOMPARE(dlg->m_bar.m_nPos.load(), 0);
 }
 
 void RunTest::cancelledClearingQuestionStartsNothing() {
@@ -147,9 +283,9 @@ void RunTest::cancelledClearingQuestionStartsNothing() {
     const fs::path out = m_dir / "cancelled";
     fs::create_directories(out);
     std::ofstream(out / "old.jpg") << "x";
-    Prepare(dlg, out, 0, 300, 60, true);
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 300, 60, true));
     m_desktop.answer = PromptAnswer::Cancel;
-    dlg.OnStart();
+    Click(dlg, kIdStart);
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
     QCOMPARE(m_desktop.questions[0].second, PromptButtons::YesNoCancel);
     QVERIFY(!IsRunning(dlg));
@@ -160,15 +296,15 @@ void RunTest::cancelledClearingQuestionStartsNothing() {
 void RunTest::stopRestoresButtonsAtOnce() {
     CKivaroDlg dlg;
     const fs::path out = m_dir / "stopped";
-    Prepare(dlg, out, 0, 310, 1, false);
-    dlg.OnStart();
-    dlg.OnStop();
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 1, false));
+    Click(dlg, kIdStart);
+    Click(dlg, kIdStop);
     QVERIFY(ShowsIdle(dlg));
     QVERIFY(dlg.m_bStopped);
     QTRY_VERIFY_WITH_TIMEOUT(dlg.m_bar.Text().isEmpty(), kRunTimeoutMs);
-    dlg.OnStart(); // joins the stopped worker first
-    dlg.OnStop();
-    dlg.reject(); // waits for the worker to finish its frame
+    Click(dlg, kIdStart); // joins the stopped worker first
+    Click(dlg, kIdStop);
+    dlg.close(); // waits for the worker to finish its frame
     const std::set<int> frames = WrittenFrames(out, "run");
     QVERIFY(!frames.contains(-1));
     QVERIFY(frames.size() < 310);
@@ -177,61 +313,83 @@ void RunTest::stopRestoresButtonsAtOnce() {
 void RunTest::restartAtOnceKeepsOneWorker() {
     CKivaroDlg dlg;
     const fs::path out = m_dir / "restart";
-    Prepare(dlg, out, 0, 300, 60, false);
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 300, 60, false));
     m_desktop.answer = PromptAnswer::No;
-    dlg.OnStart();
-    dlg.OnStop();
-    dlg.OnStart();
+    Click(dlg, kIdStart);
+    Click(dlg, kIdStop);
+    Click(dlg, kIdStart);
     QVERIFY(IsRunning(dlg));
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 300, 60));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 300);
 }
 
-void RunTest::staleEndOfRunNeverStopsNewerRun() {
+void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
     CKivaroDlg dlg;
-    const fs::path out = m_dir / "stale";
-    Prepare(dlg, out, 0, 310, 1, false);
+    const fs::path out = m_dir / "late-reports";
+    fs::create_directories(out);
+    // An image already there, so that each start asks about it.
+    std::ofstream(out / "run_000000.jpg") << "old";
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 30, false));
     m_desktop.answer = PromptAnswer::No;
-    dlg.OnStart();
-    dlg.OnStop();
-    dlg.OnStart();
-    // The first run's end reaches the window only now, after the second began.
+    Click(dlg, kIdStart);
+    Click(dlg, kIdStop);
+    HeldMovie held;
+    dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
+    // The first run's reports are still queued; the second waits for the movie.
+    Click(dlg, kIdStart);
+    QVERIFY(IsRunning(dlg));
+    // Runs are numbered from 1: one more report of the first, as late as one can come.
+    DialogExportEvents firstRun(dlg, 1);
+    firstRun.ProgressText("5 枚 (48%)");
+    firstRun.Finished();
     QCoreApplication::processEvents();
-    const bool running = IsRunning(dlg);
-    const bool stopped = dlg.m_bStopped;
-    // Read last: a position short of the end means the second run was still going.
-    if (dlg.m_bar.m_nPos < 300) {
-        QVERIFY(running);
-        QVERIFY(!stopped);
-    }
+
+    QVERIFY(IsRunning(dlg));
+    QVERIFY(!dlg.m_bStopped);
+    QCOMPARE(dlg.m_bar.Text(), QString());
+    held.Release();
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
-    QCOMPARE(WrittenFrames(out, "run"), Every(0, 310, 1));
+    QCOMPARE(WrittenFrames(out, "run"), Every(0, 310, 30));
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 310);
+    QVERIFY(dlg.m_bar.Text().isEmpty());
 }
 
 void RunTest::singleExportDuringRunUsesOwnCapture() {
     CKivaroDlg dlg;
     const fs::path out = m_dir / "single-during-run";
-    Prepare(dlg, out, 0, 310, 10, false);
-    dlg.OnStart();
-    dlg.m_bar.m_nPos = 305; // the worker may move it before the export reads it
-    dlg.OnExportOne();
+    fs::create_directories(out);
+    // An image already there, so that the start asks about it.
+    std::ofstream(out / "run_000000.jpg") << "old";
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 10, false));
+    dlg.m_bar.m_nPos = 125;
+    HeldMovie held;
+    dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
+    m_desktop.answer = PromptAnswer::Yes;
+    Click(dlg, kIdStart);
+    QVERIFY(IsRunning(dlg));
+
+    // The run has the shared movie; the single frame comes from a capture of its own.
+    Click(dlg, kIdExportOne);
+    const fs::path single = out / "run_000125.jpg";
+    QVERIFY(fs::exists(single));
+    QVERIFY(IsWholeJpeg(single));
+    QCOMPARE(ReadFrameIndexFromFile(single), 125);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 125);
+    held.Release();
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
 
-    // The run's images are all there and right, plus the one written beside it.
-    const std::set<int> frames = WrittenFrames(out, "run");
-    const std::set<int> runFrames = Every(0, 310, 10);
-    QVERIFY(!frames.contains(-1));
-    QVERIFY(std::includes(frames.begin(), frames.end(), runFrames.begin(), runFrames.end()));
-    QVERIFY(frames.size() <= 32);
-    QVERIFY(m_desktop.questions.empty());
+    std::set<int> expected = Every(0, 310, 10);
+    expected.insert(125);
+    QCOMPARE(WrittenFrames(out, "run"), expected);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1}); // the clearing question only
 }
 
 void RunTest::loadingDuringRunStopsIt() {
     CKivaroDlg dlg;
     const fs::path out = m_dir / "load-during-run";
-    Prepare(dlg, out, 0, 310, 1, false);
-    dlg.OnStart();
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 1, false));
+    Click(dlg, kIdStart);
     dlg.LoadMovie();
     QVERIFY(dlg.m_bStopped);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 0);
@@ -243,23 +401,31 @@ void RunTest::loadingDuringRunStopsIt() {
 
 void RunTest::closingDuringRunLeavesWholeImages() {
     const fs::path out = m_dir / "closed";
+    int stoppedAt = 0;
     {
         CKivaroDlg dlg;
-        Prepare(dlg, out, 0, 310, 1, false);
-        dlg.OnStart();
-        dlg.reject();
+        QVERIFY(Prepare(dlg, m_longMovie, out, 0, 3000, 1, false));
+        Click(dlg, kIdStart);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageFiles(out).size() >= 3, kRunTimeoutMs);
+        dlg.close();
+        QVERIFY(!dlg.isVisible());
+        stoppedAt = dlg.m_bar.m_nPos;
     }
-    const std::set<int> frames = WrittenFrames(out, "run");
-    QVERIFY(!frames.contains(-1));
+    // Every image the run counted is whole, and none came after the close.
+    QVERIFY(stoppedAt < 3000);
+    QCOMPARE(WrittenFrames(out, "long"), Every(0, stoppedAt, 1));
+    QVERIFY(ImageFiles(out).size() >= 3);
+    for (const fs::path& image : ImageFiles(out))
+        QVERIFY2(IsWholeJpeg(image), image.c_str());
 }
 
 void RunTest::failedWriteStopsRunWithMessage() {
     CKivaroDlg dlg;
     const fs::path out = m_dir / "blocked";
     fs::create_directories(out / "run_000120.jpg" / "kept");
-    Prepare(dlg, out, 0, 300, 60, true);
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 300, 60, true));
     m_desktop.answer = PromptAnswer::No;
-    dlg.OnStart();
+    Click(dlg, kIdStart);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
     QVERIFY(m_desktop.questions[0].first.find((out / "run_000120.jpg").string()) !=
@@ -273,14 +439,9 @@ void RunTest::cutMovieStopsRunWithMessage() {
     fs::copy_file(m_movie, movie, fs::copy_options::overwrite_existing);
     CKivaroDlg dlg;
     const fs::path out = m_dir / "cut";
-    Prepare(dlg, out, 0, 300, 60, true);
-    dlg.m_strMoviePath = movie.string();
-    dlg.LoadMovie();
-    // Loading proposes a folder of its own.
-    static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))
-        ->setText(QString::fromStdString(out.string()));
+    QVERIFY(Prepare(dlg, movie, out, 0, 300, 60, true));
     fs::resize_file(movie, fs::file_size(movie) / 2);
-    dlg.OnStart();
+    Click(dlg, kIdStart);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
 
     const std::set<int> written = WrittenFrames(out, "cut");

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "movie/movie_source.h"
+
+#include <future>
+#include <thread>
+
+// Holds the program's movie from a thread of its own, as a running export
+// does: a run started meanwhile waits for it before its first frame, and the
+// window's own commands find it busy.
+class HeldMovie {
+public:
+    HeldMovie() = default;
+    HeldMovie(const HeldMovie&) = delete;
+    HeldMovie& operator=(const HeldMovie&) = delete;
+    ~HeldMovie() { Release(); }
+
+    // Returns once the movie is held. Once per object.
+    void Hold() {
+        std::promise<void> held;
+        std::future<void> isHeld = held.get_future();
+        m_holder =
+            std::thread([held = std::move(held), released = m_release.get_future()]() mutable {
+                MovieSource::Access access = g_cap.Acquire();
+                held.set_value();
+                released.wait();
+            });
+        isHeld.wait();
+    }
+
+    void Release() {
+        if (!m_holder.joinable())
+            return;
+        m_release.set_value();
+        m_holder.join();
+    }
+
+private:
+    std::promise<void> m_release;
+    std::thread m_holder;
+};
