@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,8 @@ void CKivaroDlg::CreateControls() {
             break;
         case ControlKind::Edit:
             control = new QLineEdit(this);
+            // A file dropped on a field goes to the window, not into its text.
+            control->setAcceptDrops(false);
             break;
         case ControlKind::PushButton:
             control = new QPushButton(caption, this);
@@ -85,6 +88,8 @@ void CKivaroDlg::CreateControls() {
             break;
         case ControlKind::Bar:
             control = &m_bar;
+            // A click or Tab gives it the keys that step.
+            control->setFocusPolicy(Qt::StrongFocus);
             break;
         case ControlKind::View:
             control = &m_view;
@@ -202,9 +207,15 @@ bool CKivaroDlg::UpdateData(bool saveAndValidate) {
 
 bool CKivaroDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == GetDlgItem(kIdMoviePath)) {
-        if (event->type() == QEvent::FocusIn)
+        // A context menu, a message box or another window taking the focus for
+        // a while is no leaving of the field.
+        const auto leaves = [event] {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        };
+        if (event->type() == QEvent::FocusIn && leaves())
             OnPathSetFocus();
-        else if (event->type() == QEvent::FocusOut)
+        else if (event->type() == QEvent::FocusOut && leaves())
             OnPathKillFocus();
     }
     return QDialog::eventFilter(watched, event);

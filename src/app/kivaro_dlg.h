@@ -78,11 +78,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter takes the field it is typed in and Escape does nothing: a main
+    // window never ends on a stray key. The focused range bar steps.
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The keys of the focused range bar, as its step buttons; false for others.
+    bool OnBarKey(const QKeyEvent& event);
     void OnInitDialog();
     void CreateControls();
     void ConnectCommands();
@@ -95,6 +100,9 @@ private:
     std::map<int, QWidget*> m_items;
     // The movie g_cap holds, for a single-frame export while a run holds g_cap.
     std::string m_strLoadedPath;
+    // Taking the path field may ask about the interval, and the focus change
+    // that brings must not take it a second time.
+    bool m_bLeavingPath = false;
     // Its black bars, measured at its first single-frame export.
     std::optional<Border> m_movieBorder;
     std::thread m_worker;

@@ -5,16 +5,25 @@
 #include "movie/movie_source.h"
 
 #include <algorithm>
+#include <filesystem>
 
 bool CKivaroDlg::LoadMovie() {
     StopWorker();
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
     m_movieBorder.reset();
-    if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath))
+    if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath)) {
+        // Nothing is open any more: the old picture must not suggest otherwise.
+        m_view.ShowSharedFrame(cv::Mat());
+        m_bar.SetText(
+            QStringLiteral("動画を開けません: ") +
+            QString::fromStdString(std::filesystem::path(m_strMoviePath).filename().string()));
+        m_bar.update();
         return false;
+    }
     MovieSource::Access cap = g_cap.Acquire();
     m_strLoadedPath = m_strMoviePath;
+    m_bar.SetText(QString());
 
     const int frameCount = cap.FrameCount();
     m_bar.m_nFrameCount = frameCount;
@@ -49,11 +58,15 @@ void CKivaroDlg::OnPathSetFocus() {
 }
 
 void CKivaroDlg::OnPathKillFocus() {
+    if (m_bLeavingPath)
+        return;
+    m_bLeavingPath = true;
     UpdateData(true);
     if (m_strMoviePath != m_strPrevPath) {
         m_strPrevPath = m_strMoviePath;
         LoadMovie();
     }
+    m_bLeavingPath = false;
 }
 
 void CKivaroDlg::OnDropFiles(const QList<QUrl>& urls) {

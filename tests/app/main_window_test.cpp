@@ -29,7 +29,6 @@ private slots:
     void exchangeTakesFieldsInOrder();
     void exchangePushesMembers();
     void exitTakesFieldsAndStaysOnRefusal();
-    void escapeClosesWithoutTakingFields();
     void aboutButtonOpensAboutBox();
 };
 
@@ -122,21 +121,6 @@ void MainWindowTest::exitTakesFieldsAndStaysOnRefusal() {
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_nInterval, 30);
-}
-
-void MainWindowTest::escapeClosesWithoutTakingFields() {
-    CKivaroDlg dlg;
-    ScriptedDesktop desktop;
-    dlg.SetDesktop(desktop.Services());
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    Edit(dlg, kIdInterval)->setText("abc");
-    Edit(dlg, kIdOutDir)->setText("/typed/out");
-    QTest::keyClick(&dlg, Qt::Key_Escape);
-    QVERIFY(!dlg.isVisible());
-    QCOMPARE(dlg.result(), int(QDialog::Rejected));
-    QVERIFY(desktop.questions.empty());
-    QVERIFY(dlg.m_strOutDir.empty());
 }
 
 void MainWindowTest::aboutButtonOpensAboutBox() {

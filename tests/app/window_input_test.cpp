@@ -1,0 +1,261 @@
+#include "app/control_ids.h"
+#include "app/kivaro_dlg.h"
+#include "fixtures/fixture_movie.h"
+#include "fixtures/frame_index.h"
+#include "fixtures/temp_dir.h"
+#include "scripted_desktop.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QLineEdit* Edit(CKivaroDlg& dlg, int id) {
+    return static_cast<QLineEdit*>(dlg.GetDlgItem(id));
+}
+
+// Focuses the field as a click would and types `text` over what it holds.
+void TypeInto(CKivaroDlg& dlg, int id, const QString& text) {
+    QLineEdit* field = Edit(dlg, id);
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// A drop as Qt delivers one: to the window, which passes it to the widget
+// under `at` that takes drops.
+void DropAt(CKivaroDlg& dlg, const QPoint& at, const fs::path& file) {
+    QMimeData mime;
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    mime.setUrls({url});
+    // File managers offer the address as text too, which a text field would take.
+    mime.setText(url.toString());
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.windowHandle(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.windowHandle(), &drop);
+}
+
+// The reasons of the focus losses a widget sees.
+class FocusOutReasons : public QObject {
+public:
+    QList<Qt::FocusReason> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            seen.append(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+};
+
+QPoint CentreOf(CKivaroDlg& dlg, int id) {
+    return dlg.GetDlgItem(id)->geometry().center();
+}
+
+} // namespace
+
+class WindowInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void enterTakesTheFieldAndKeepsTheWindow();
+    void escapeNeverClosesTheWindow();
+    void badIntervalIsSaidOnceForOneEnter();
+    void fileDroppedOnAFieldLoads();
+    void contextMenuIsNoLeavingOfThePathField();
+    void failedLoadClearsTheViewAndSaysWhy();
+    void focusedBarStepsByKey_data();
+    void focusedBarStepsByKey();
+
+private:
+    void Show(CKivaroDlg& dlg);
+
+    TempDir m_dir{"kivaro-input"};
+    fs::path m_movie; // 90 frames
+    fs::path m_other; // 30 frames
+    ScriptedDesktop m_desktop;
+};
+
+void WindowInputTest::initTestCase() {
+    FixtureMovieOptions options;
+    options.frameCount = 90;
+    m_movie = WriteFixtureMovieIn(m_dir.Path(), "movie", options);
+    options.frameCount = 30;
+    m_other = WriteFixtureMovieIn(m_dir.Path(), "other", options);
+}
+
+void WindowInputTest::init() {
+    m_desktop = ScriptedDesktop();
+}
+
+void WindowInputTest::Show(CKivaroDlg& dlg) {
+    dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+}
+
+void WindowInputTest::enterTakesTheFieldAndKeepsTheWindow() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 90);
+
+    TypeInto(dlg, kIdInterval, "30");
+    QTest::keyClick(Edit(dlg, kIdInterval), Qt::Key_Enter);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.m_nInterval, 30);
+
+    TypeInto(dlg, kIdOutDir, "/typed/out");
+    QTest::keyClick(Edit(dlg, kIdOutDir), Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.m_strOutDir, std::string("/typed/out"));
+
+    // Nor does Enter on the range bar or the mode box end it.
+    QTest::mouseClick(&dlg.m_bar, Qt::LeftButton);
+    QTest::keyClick(&dlg.m_bar, Qt::Key_Return);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(m_desktop.questions.empty());
+}
+
+void WindowInputTest::escapeNeverClosesTheWindow() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    for (const int id : {kIdMoviePath, kIdInterval, kIdStart, kIdBar}) {
+        dlg.GetDlgItem(id)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(dlg.isVisible(), qPrintable(QString::number(id)));
+    }
+}
+
+void WindowInputTest::badIntervalIsSaidOnceForOneEnter() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdInterval, "abc");
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QCOMPARE(m_desktop.questions[0].first, std::string("整数を入力してください。"));
+    QVERIFY(dlg.isVisible());
+}
+
+void WindowInputTest::fileDroppedOnAFieldLoads() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_other.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 30);
+
+    for (const int id : {kIdMoviePath, kIdOutDir, kIdInterval}) {
+        const fs::path movie = id == kIdOutDir ? m_other : m_movie;
+        const int frames = id == kIdOutDir ? 30 : 90;
+        // Switch to the other movie first, so that every drop changes something.
+        DropAt(dlg, CentreOf(dlg, kIdView), id == kIdOutDir ? m_movie : m_other);
+        DropAt(dlg, CentreOf(dlg, id), movie);
+        QCOMPARE(dlg.m_bar.m_nFrameCount.load(), frames);
+        QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), movie.string());
+    }
+    QVERIFY(!Edit(dlg, kIdOutDir)->text().contains("file:"));
+    QVERIFY(!Edit(dlg, kIdInterval)->text().contains("file:"));
+}
+
+void WindowInputTest::contextMenuIsNoLeavingOfThePathField() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 90);
+
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString((m_dir / "mo").string()));
+    FocusOutReasons reasons;
+    Edit(dlg, kIdMoviePath)->installEventFilter(&reasons);
+    QMenu menu(Edit(dlg, kIdMoviePath));
+    menu.addAction("Copy");
+    menu.popup(Edit(dlg, kIdMoviePath)->mapToGlobal(QPoint(5, 5)));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    menu.close();
+    QVERIFY(reasons.seen.contains(Qt::PopupFocusReason));
+
+    // The half-typed path was not taken: the movie stays loaded.
+    QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 90);
+    QVERIFY(dlg.m_bar.Text().isEmpty());
+}
+
+void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QVERIFY(!dlg.m_view.Frame().empty());
+
+    const fs::path missing = m_dir / "missing.mp4";
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(missing.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QVERIFY(dlg.m_view.Frame().empty());
+    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
+    QVERIFY(m_desktop.questions.empty());
+
+    // The next load that works takes the reason away.
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    QVERIFY(!dlg.m_view.Frame().empty());
+    QVERIFY(dlg.m_bar.Text().isEmpty());
+}
+
+void WindowInputTest::focusedBarStepsByKey_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("position");
+    // From frame 40, interval 15, markers at 10 and 70.
+    QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << 41;
+    QTest::newRow("left") << int(Qt::Key_Left) << int(Qt::NoModifier) << 39;
+    QTest::newRow("shift right") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 55;
+    QTest::newRow("shift left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 25;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::NoModifier) << 55;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << int(Qt::NoModifier) << 25;
+    QTest::newRow("home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 10;
+    QTest::newRow("end") << int(Qt::Key_End) << int(Qt::NoModifier) << 70;
+}
+
+void WindowInputTest::focusedBarStepsByKey() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, position);
+    CKivaroDlg dlg;
+    Show(dlg);
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    TypeInto(dlg, kIdInterval, "15");
+    dlg.m_bar.m_nStart = 10;
+    dlg.m_bar.m_nEnd = 70;
+    dlg.m_bar.m_nPos = 40;
+
+    // A click on the bar focuses it, and so does Tab (from the last control
+    // of the window's order, the about button).
+    QTest::mouseClick(&dlg.m_bar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QVERIFY(dlg.m_bar.hasFocus());
+    dlg.GetDlgItem(kIdAbout)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dlg.GetDlgItem(kIdAbout), Qt::Key_Tab);
+    QVERIFY(dlg.m_bar.hasFocus());
+    dlg.m_bar.m_nPos = 40;
+    QTest::keyClick(&dlg.m_bar, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(dlg.m_bar.m_nPos.load(), position);
+    // The view shows the frame the bar names, as after a step button.
+    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
+}
+
+QTEST_MAIN(WindowInputTest)
+#include "window_input_test.moc"
