@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets everything up, builds Kivaro with warnings as errors and runs every
-# test, then runs the tests that cross threads again under ThreadSanitizer.
+# test, then runs the tests that cross threads again under ThreadSanitizer and
+# the Qt-free ones under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,3 +19,14 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target $thread_tests
 TSAN_OPTIONS="history_size=7 suppressions=$PWD/cmake/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L thread
+
+# movie_tests also replays the inputs the fuzzer kept (fuzz/regressions).
+# exact_frames_tests would double the step; movie_tests reads the same containers.
+asan_tests="movie_tests export_core_tests continuous_export_tests outdir_tests file_services_tests
+    cli_unit_tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_ASAN=ON
+# shellcheck disable=SC2086
+cmake --build build-asan -j"$jobs" --target $asan_tests
+LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1" \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+    -R '^(movie|export_core|continuous_export|outdir|platform|cli)\.'

@@ -214,6 +214,8 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
         return -1;
     avcodec_flush_buffers(m_codec);
     m_drained = false;
+    // An earlier landing that was never decoded from still holds its packet.
+    av_packet_unref(m_packet);
     m_pending = false;
     // Decoding restarts at the first key packet the index knows: pictures
     // from packets before it would be built on references the decoder lacks.
