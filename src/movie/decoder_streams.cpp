@@ -22,6 +22,10 @@ std::int64_t PresentationTime(const AVPacket& packet, bool intraOnly) {
 // Packets read after a seek before giving up on finding a key packet the index knows.
 constexpr int kLandingPackets = 600;
 
+// Errors without a picture between them before the decoder is taken to be
+// stuck rather than passing over broken packets.
+constexpr int kMaxErrorsInARow = 64;
+
 bool IsIntraOnly(AVCodecID codec) {
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
     return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
@@ -164,11 +168,21 @@ bool DecoderStreams::SendNextPacket(int wantedFrom) {
 }
 
 bool DecoderStreams::DecodeNext(int wantedFrom) {
+    // A packet the decoder rejects costs its own picture, not the ones it still
+    // holds: with frame threads its error comes out here, in its turn.
+    int errorsInARow = 0;
     for (;;) {
         const int received = avcodec_receive_frame(m_codec, m_frame);
         if (received == 0)
             return true;
-        if (received != AVERROR(EAGAIN) || m_drained)
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR(EAGAIN)) {
+            if (++errorsInARow > kMaxErrorsInARow)
+                return false;
+            continue;
+        }
+        if (m_drained)
             return false;
         if (!SendNextPacket(wantedFrom)) {
             // End of file: the decoder gives up the frames it still holds.
