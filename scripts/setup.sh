@@ -5,12 +5,12 @@ set -eu
 
 packages="
     cmake g++ make clang-format
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev pkg-config ffmpeg
     libjpeg62-turbo-dev
     libgtest-dev libcli11-dev
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic desktop-file-utils
 "
 
 missing=""

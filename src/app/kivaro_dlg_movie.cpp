@@ -42,7 +42,8 @@ bool CKivaroDlg::LoadMovie() {
 
 void CKivaroDlg::OnBrowseMovie() {
     m_strPrevPath = m_strMoviePath;
-    const std::optional<std::string> chosen = m_desktop.pickOpenFile();
+    const std::optional<std::string> chosen =
+        m_desktop.pickOpenFile(MoviePickerStart(m_strMoviePath));
     if (!chosen)
         return;
     m_strMoviePath = *chosen;

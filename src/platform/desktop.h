@@ -12,13 +12,22 @@ class QWidget;
 // that tests can script the answers a user would give.
 struct Desktop {
     Prompt prompt;
-    // The chosen file's full path, or nothing when the picker was cancelled.
-    std::function<std::optional<std::string>()> pickOpenFile;
+    // The chosen file's full path, starting in `initial`, or nothing when the
+    // picker was cancelled.
+    std::function<std::optional<std::string>(const std::string& initial)> pickOpenFile;
     // The chosen folder, starting at `initial`, titled `title`.
     std::function<std::optional<std::string>(const std::string& initial, const std::string& title)>
         pickFolder;
     std::function<void(const std::string& folder)> openFolder;
 };
+
+// Where the movie picker opens: the current movie's folder while it exists,
+// else the home folder.
+std::string MoviePickerStart(const std::string& moviePath);
+
+// The movie picker's filter in QFileDialog's form: the movies Kivaro reads, in
+// lower and upper case (cameras write "C0001.MP4"), then every file.
+std::string MoviePickerFilter();
 
 // Message boxes captioned "Kivaro", Qt's file and folder pickers, and the
 // desktop's file manager, all parented to `owner`.

@@ -148,7 +148,9 @@ void LoadMovieTest::unopenableTypedPathClosesMovieSilently() {
     QVERIFY(desktop.questions.empty());
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 30);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 4);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    // The old picture goes with the movie, and the bar says why.
+    QVERIFY(dlg.m_view.Frame().empty());
+    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
     QCOMPARE(dlg.m_strOutDir, outDir);
     QCOMPARE(dlg.m_strPrevPath, missing);
 

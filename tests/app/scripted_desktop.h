@@ -12,6 +12,7 @@ struct ScriptedDesktop {
     std::vector<std::pair<std::string, PromptButtons>> questions;
     PromptAnswer answer = PromptAnswer::Ok;
     std::optional<std::string> pickedFile;
+    std::vector<std::string> filePickerStarts;
     std::optional<std::string> pickedFolder;
     std::vector<std::string> folderPickerStarts;
     std::vector<std::string> openedFolders;
@@ -22,7 +23,10 @@ struct ScriptedDesktop {
             questions.emplace_back(text, buttons);
             return answer;
         };
-        desktop.pickOpenFile = [this] { return pickedFile; };
+        desktop.pickOpenFile = [this](const std::string& initial) {
+            filePickerStarts.push_back(initial);
+            return pickedFile;
+        };
         desktop.pickFolder = [this](const std::string& initial, const std::string&) {
             folderPickerStarts.push_back(initial);
             return pickedFolder;
