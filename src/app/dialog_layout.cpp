@@ -2,31 +2,39 @@
 
 #include "app/control_ids.h"
 
-#include <array>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
-struct BottomButton {
-    int id;
-    int x;
-    int width;
-};
+constexpr int kMargin = 12;
+constexpr int kGap = 6;
+constexpr std::array kCommandIds = {kIdExportOne, kIdStart, kIdStop, kIdOpenOutDir, kIdExit};
 
-// The command row keeps its x at every width, so a narrow window cuts it off
-// at the right instead of squeezing it.
-constexpr std::array kBottomRow = {
-    BottomButton{kIdExportOne, 12, 89}, BottomButton{kIdStart, 106, 326},
-    BottomButton{kIdStop, 438, 64},     BottomButton{kIdOpenOutDir, 528, 192},
-    BottomButton{kIdExit, 783, 86},
-};
+// Room kept for what the user reads and drags, whatever the window's size.
+constexpr int kMinFieldWidth = 100;
+constexpr int kMinBarWidth = 120;
+constexpr int kMinViewHeight = 120;
+
+// Rows above and below the view.
+constexpr int kViewTop = 94;
+constexpr int kBelowView = 76;
 
 } // namespace
 
-std::vector<LayoutItem> MainWindowLayout(int width, int height) {
+std::vector<LayoutItem> MainWindowLayout(QSize client, const CommandRow& row) {
+    const int width = client.width();
+    const int height = client.height();
     std::vector<LayoutItem> items;
-    items.push_back({kIdView, QRect(2, 94, width - 4, height - 170), true});
-    for (const BottomButton& button : kBottomRow)
-        items.push_back({button.id, QRect(button.x, height - 38, button.width, 28), false});
+    items.push_back({kIdView, QRect(2, kViewTop, width - 4, height - kViewTop - kBelowView), true});
+    int x = kMargin;
+    for (std::size_t i = 0; i < kCommandIds.size(); ++i) {
+        // 終了 sits at the right edge, never over the buttons before it.
+        if (kCommandIds[i] == kIdExit)
+            x = std::max(x, width - kMargin - row[i]);
+        items.push_back({kCommandIds[i], QRect(x, height - 38, row[i], 28), false});
+        x += row[i] + kGap;
+    }
     items.push_back({kIdBar, QRect(164, height - 69, width - 175, 25), false});
     items.push_back({kIdStepBackInterval, QRect(13, height - 69, 27, 25), false});
     items.push_back({kIdStepBack, QRect(43, height - 69, 27, 25), false});
@@ -37,4 +45,13 @@ std::vector<LayoutItem> MainWindowLayout(int width, int height) {
     items.push_back({kIdBrowseMovie, QRect(width - 56, 12, 43, 22), false});
     items.push_back({kIdBrowseOutDir, QRect(width - 56, 40, 43, 22), false});
     return items;
+}
+
+QSize MinimumClientSize(const CommandRow& row, int fixedRight) {
+    const int commands = std::accumulate(row.begin(), row.end(), 0) +
+                         kGap * static_cast<int>(row.size() - 1) + 2 * kMargin;
+    const int fields = 192 + kMinFieldWidth;
+    const int bar = 175 + kMinBarWidth;
+    const int width = std::max({commands, fixedRight + kMargin, fields, bar});
+    return {width, kViewTop + kMinViewHeight + kBelowView};
 }

@@ -25,6 +25,17 @@ namespace {
 
 const char* const kNotAnInteger = "整数を入力してください。";
 
+// Room around a push button's caption for its frame and margins.
+constexpr int kButtonPadding = 16;
+
+// Whether the layout moves the control, rather than leaving it where the
+// template put it.
+bool IsLaidOut(int id) {
+    const std::vector<LayoutItem> items = MainWindowLayout(QSize(), CommandRow{});
+    return std::any_of(items.begin(), items.end(),
+                       [id](const LayoutItem& item) { return item.id == id; });
+}
+
 } // namespace
 
 CKivaroDlg::CKivaroDlg(QWidget* parent) : QDialog(parent), m_bar(this), m_view(this) {
@@ -55,6 +66,8 @@ void CKivaroDlg::OnInitDialog() {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
     ConnectCommands();
+    // Every control whole and visible from the first size on, at any font.
+    setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()));
     resize(DialogUnits(font()).ToPixels(MainDialogUnits()));
     UpdateData(false);
     LoadSettings();
@@ -99,6 +112,9 @@ void CKivaroDlg::CreateControls() {
         // Glyph widths differ between fonts: a caption never ends cut off.
         if (item.kind == ControlKind::Label || item.kind == ControlKind::CheckBox)
             rect.setWidth(std::max(rect.width(), control->sizeHint().width()));
+        if (item.kind == ControlKind::PushButton || item.kind == ControlKind::DefaultPushButton)
+            rect.setWidth(std::max(rect.width(), control->fontMetrics().horizontalAdvance(caption) +
+                                                     kButtonPadding));
         control->setGeometry(rect);
         if (item.id != kIdStatic)
             m_items[item.id] = control;
@@ -151,17 +167,34 @@ void CKivaroDlg::OnAbout() {
 
 void CKivaroDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // The size given at first show is the template's own; only later changes
-    // move the controls.
-    if (event->oldSize().isValid())
-        OnSize();
+    OnSize();
+}
+
+CommandRow CKivaroDlg::CommandWidths() const {
+    CommandRow row{};
+    std::size_t i = 0;
+    for (const int id : {kIdExportOne, kIdStart, kIdStop, kIdOpenOutDir, kIdExit})
+        row[i++] = GetDlgItem(id)->width();
+    return row;
+}
+
+int CKivaroDlg::FixedControlsRight() const {
+    int right = 0;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const auto moved =
+            std::find_if(m_items.begin(), m_items.end(), [control](const auto& item) {
+                return item.second == control && IsLaidOut(item.first);
+            });
+        if (moved == m_items.end())
+            right = std::max(right, control->geometry().right() + 1);
+    }
+    return right;
 }
 
 void CKivaroDlg::OnSize() {
     if (GetDlgItem(kIdView) == nullptr)
         return;
-    const QRect client = rect();
-    for (const LayoutItem& item : MainWindowLayout(client.width(), client.height()))
+    for (const LayoutItem& item : MainWindowLayout(size(), CommandWidths()))
         MoveControl(item.id, item.rect, item.repaint);
     m_bar.ResetBuffer();
     update();

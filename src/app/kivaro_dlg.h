@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialog_layout.h"
 #include "controls/bar_ctrl.h"
 #include "controls/cv_wrapper.h"
 #include "export/black_border.h"
@@ -62,6 +63,9 @@ public:
     void OnStepForwardInterval();
     // Moves the controls that follow the window's size.
     void OnSize();
+    CommandRow CommandWidths() const;
+    // The right edge of the controls the layout leaves where they are.
+    int FixedControlsRight() const;
 
     // "終了" takes the fields first and stays open when the interval is refused.
     void accept() override;

@@ -3,6 +3,7 @@
 #include "app/kivaro_dlg.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <map>
 
@@ -27,14 +28,19 @@ std::map<int, QRect> FixedControls(CKivaroDlg& dlg) {
 
 } // namespace
 
+// The command row of the cases: the widths the template gives at the default font.
+const CommandRow kRow{89, 326, 64, 192, 86};
+
 class LayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void tableFollowsClientSize_data();
     void tableFollowsClientSize();
     void movesInTableOrder();
+    void minimumHoldsEveryRow();
     void resizeMovesOnlyTheTableControls();
-    void firstShowKeepsTemplatePlaces();
+    void everyControlIsWholeAndVisible_data();
+    void everyControlIsWholeAndVisible();
 };
 
 void LayoutTest::tableFollowsClientSize_data() {
@@ -45,41 +51,37 @@ void LayoutTest::tableFollowsClientSize_data() {
     const QSize wide(1400, 800);
     QTest::newRow("wide view") << wide << int(kIdView) << QRect(2, 94, 1396, 630);
     QTest::newRow("wide bar") << wide << int(kIdBar) << QRect(164, 731, 1225, 25);
-    QTest::newRow("wide exit") << wide << int(kIdExit) << QRect(783, 762, 86, 28);
+    QTest::newRow("wide export one") << wide << int(kIdExportOne) << QRect(12, 762, 89, 28);
+    QTest::newRow("wide start") << wide << int(kIdStart) << QRect(107, 762, 326, 28);
+    QTest::newRow("wide stop") << wide << int(kIdStop) << QRect(439, 762, 64, 28);
+    QTest::newRow("wide open folder") << wide << int(kIdOpenOutDir) << QRect(509, 762, 192, 28);
+    QTest::newRow("wide exit at the right") << wide << int(kIdExit) << QRect(1302, 762, 86, 28);
     QTest::newRow("wide path") << wide << int(kIdMoviePath) << QRect(131, 12, 1208, 22);
     QTest::newRow("wide browse out") << wide << int(kIdBrowseOutDir) << QRect(1344, 40, 43, 22);
     QTest::newRow("wide step >>") << wide << int(kIdStepForwardInterval) << QRect(129, 731, 27, 25);
 
     const QSize tall(900, 1200);
     QTest::newRow("tall view") << tall << int(kIdView) << QRect(2, 94, 896, 1030);
-    QTest::newRow("tall start") << tall << int(kIdStart) << QRect(106, 1162, 326, 28);
+    QTest::newRow("tall start") << tall << int(kIdStart) << QRect(107, 1162, 326, 28);
     QTest::newRow("tall out dir") << tall << int(kIdOutDir) << QRect(131, 40, 708, 22);
 
-    // Narrower than the command row: it keeps its x and is cut off at the right.
+    // Narrower than the row: 終了 follows the others rather than covering them.
     const QSize narrow(700, 500);
-    QTest::newRow("narrow exit") << narrow << int(kIdExit) << QRect(783, 462, 86, 28);
-    QTest::newRow("narrow open folder") << narrow << int(kIdOpenOutDir) << QRect(528, 462, 192, 28);
+    QTest::newRow("narrow exit") << narrow << int(kIdExit) << QRect(707, 462, 86, 28);
     QTest::newRow("narrow bar") << narrow << int(kIdBar) << QRect(164, 431, 525, 25);
-
-    // Smaller than the fixed offsets: sizes are passed on as computed.
-    const QSize tiny(100, 100);
-    QTest::newRow("tiny view") << tiny << int(kIdView) << QRect(2, 94, 96, -70);
-    QTest::newRow("tiny bar") << tiny << int(kIdBar) << QRect(164, 31, -75, 25);
-    QTest::newRow("tiny path") << tiny << int(kIdMoviePath) << QRect(131, 12, -92, 22);
-    QTest::newRow("tiny browse") << tiny << int(kIdBrowseMovie) << QRect(44, 12, 43, 22);
 }
 
 void LayoutTest::tableFollowsClientSize() {
     QFETCH(QSize, client);
     QFETCH(int, id);
     QFETCH(QRect, rect);
-    QCOMPARE(ByControl(MainWindowLayout(client.width(), client.height())).at(id), rect);
+    QCOMPARE(ByControl(MainWindowLayout(client, kRow)).at(id), rect);
 }
 
 void LayoutTest::movesInTableOrder() {
     std::vector<int> order;
     bool onlyViewRepaints = true;
-    for (const LayoutItem& item : MainWindowLayout(1000, 700)) {
+    for (const LayoutItem& item : MainWindowLayout(QSize(1000, 700), kRow)) {
         order.push_back(item.id);
         onlyViewRepaints = onlyViewRepaints && (item.repaint == (item.id == kIdView));
     }
@@ -92,29 +94,71 @@ void LayoutTest::movesInTableOrder() {
     QVERIFY(onlyViewRepaints);
 }
 
+// At the minimum the command row fits side by side, and the fixed controls,
+// the fields, the bar and the view keep room.
+void LayoutTest::minimumHoldsEveryRow() {
+    QCOMPARE(MinimumClientSize(kRow, 500), QSize(12 + 757 + 4 * 6 + 12, 290));
+    QCOMPARE(MinimumClientSize(kRow, 900).width(), 912);
+    // The bar keeps 120 pixels beside the step buttons.
+    QCOMPARE(MinimumClientSize(CommandRow{20, 20, 20, 20, 20}, 100).width(), 164 + 120 + 11);
+    const QSize minimum = MinimumClientSize(kRow, 500);
+    const std::map<int, QRect> rects = ByControl(MainWindowLayout(minimum, kRow));
+    QVERIFY(rects.at(kIdExit).right() < minimum.width());
+    QVERIFY(rects.at(kIdView).height() >= 120);
+    QVERIFY(rects.at(kIdMoviePath).width() >= 100);
+}
+
 void LayoutTest::resizeMovesOnlyTheTableControls() {
     CKivaroDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const std::map<int, QRect> fixed = FixedControls(dlg);
 
-    for (const QSize size : {QSize(1200, 900), QSize(1200, 640), QSize(860, 640)}) {
+    for (const QSize size : {QSize(1200, 900), QSize(1200, 640), QSize(1000, 640)}) {
         dlg.resize(size);
         QTRY_COMPARE(dlg.size(), size);
-        for (const LayoutItem& item : MainWindowLayout(size.width(), size.height()))
+        for (const LayoutItem& item : MainWindowLayout(size, dlg.CommandWidths()))
             QCOMPARE(dlg.GetDlgItem(item.id)->geometry(), item.rect);
         QCOMPARE(FixedControls(dlg), fixed);
     }
 }
 
-void LayoutTest::firstShowKeepsTemplatePlaces() {
+void LayoutTest::everyControlIsWholeAndVisible_data() {
+    QTest::addColumn<QSize>("asked"); // empty: the first size
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("800 wide") << QSize(800, 600);
+    QTest::newRow("400 by 300, held at the minimum") << QSize(400, 300);
+}
+
+// Whatever the user asks for, no control lies outside the window, none covers
+// another, and no caption is cut.
+void LayoutTest::everyControlIsWholeAndVisible() {
+    QFETCH(QSize, asked);
     CKivaroDlg dlg;
-    const QRect viewBefore = dlg.GetDlgItem(kIdView)->geometry();
-    const QRect startBefore = dlg.GetDlgItem(kIdStart)->geometry();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(dlg.GetDlgItem(kIdView)->geometry(), viewBefore);
-    QCOMPARE(dlg.GetDlgItem(kIdStart)->geometry(), startBefore);
+    if (asked.isValid()) {
+        dlg.resize(asked);
+        QTRY_COMPARE(dlg.size(), asked.expandedTo(dlg.minimumSize()));
+    }
+    const QRect client = dlg.rect();
+    std::vector<QRect> placed;
+    for (QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible())
+            continue;
+        const QRect rect = control->geometry();
+        QVERIFY2(client.contains(rect),
+                 qPrintable(control->objectName() + " " + QString::number(rect.x()) + "," +
+                            QString::number(rect.right())));
+        for (const QRect& other : placed)
+            QVERIFY(!other.intersects(rect));
+        placed.push_back(rect);
+        if (const auto* button = qobject_cast<QPushButton*>(control)) {
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
+                     qPrintable(button->text()));
+        }
+    }
+    QVERIFY(placed.size() >= 20);
 }
 
 QTEST_MAIN(LayoutTest)
