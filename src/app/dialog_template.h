@@ -14,6 +14,8 @@ struct DialogItem {
     ControlKind kind;
     const char* caption;
     QRect units;
+    // What the control does and the keys that do the same; none when it says itself.
+    const char* toolTip = nullptr;
 };
 
 std::span<const DialogItem> MainDialogTemplate();

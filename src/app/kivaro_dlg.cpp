@@ -116,6 +116,8 @@ void CKivaroDlg::CreateControls() {
             rect.setWidth(std::max(rect.width(), control->fontMetrics().horizontalAdvance(caption) +
                                                      kButtonPadding));
         control->setGeometry(rect);
+        if (item.toolTip != nullptr)
+            control->setToolTip(QString::fromUtf8(item.toolTip));
         if (item.id != kIdStatic)
             m_items[item.id] = control;
     }

@@ -74,6 +74,7 @@ private slots:
     void fileDroppedOnAFieldLoads();
     void contextMenuIsNoLeavingOfThePathField();
     void failedLoadClearsTheViewAndSaysWhy();
+    void steppingControlsNameTheirKeys();
     void focusedBarStepsByKey_data();
     void focusedBarStepsByKey();
 
@@ -212,6 +213,19 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
     QVERIFY(!dlg.m_view.Frame().empty());
     QVERIFY(dlg.m_bar.Text().isEmpty());
+}
+
+// The controls that step say how, and name their keys.
+void WindowInputTest::steppingControlsNameTheirKeys() {
+    CKivaroDlg dlg;
+    const std::vector<std::pair<int, QString>> keys{{kIdStepBack, "←"},
+                                                    {kIdStepForward, "→"},
+                                                    {kIdStepBackInterval, "PageUp"},
+                                                    {kIdStepForwardInterval, "PageDown"},
+                                                    {kIdBar, "Home"},
+                                                    {kIdSkipPlayback, "オン"}};
+    for (const auto& [id, key] : keys)
+        QVERIFY2(dlg.GetDlgItem(id)->toolTip().contains(key), qPrintable(key));
 }
 
 void WindowInputTest::focusedBarStepsByKey_data() {
