@@ -145,7 +145,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
                 ImagePath(settings.outDir,
                           ImageFileName(settings.baseName, ClampToInt(frame), settings.imageExt));
             TrimBorder(image, border);
-            encoder.Submit(path, image, frame);
+            encoder.Submit(path, std::move(image), frame);
             lastWritten = frame;
         }
 

@@ -1,5 +1,7 @@
 #include "export/image_encoder.h"
 
+#include <utility>
+
 ImageEncoder::ImageEncoder(std::size_t capacity)
     : m_capacity(capacity < 1 ? 1 : capacity), m_thread([this] { Work(); }) {}
 
@@ -12,12 +14,12 @@ ImageEncoder::~ImageEncoder() {
     m_thread.join();
 }
 
-void ImageEncoder::Submit(const std::string& path, const cv::Mat& image, std::int64_t frame) {
+void ImageEncoder::Submit(const std::string& path, cv::Mat image, std::int64_t frame) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
     if (m_failure)
         return;
-    m_jobs.push_back({path, image, frame});
+    m_jobs.push_back({path, std::move(image), frame});
     lock.unlock();
     m_changed.notify_all();
 }

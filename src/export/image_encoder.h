@@ -24,8 +24,9 @@ public:
     ImageEncoder(const ImageEncoder&) = delete;
     ImageEncoder& operator=(const ImageEncoder&) = delete;
 
-    // The image must not change afterwards; `frame` only names it in a failure.
-    void Submit(const std::string& path, const cv::Mat& image, std::int64_t frame);
+    // Takes the image over: the caller gives up its pixels, so that they are
+    // freed on the thread that writes them. `frame` only names it in a failure.
+    void Submit(const std::string& path, cv::Mat image, std::int64_t frame);
     // Waits until every submitted image is written or dropped.
     void Drain();
 

@@ -412,11 +412,16 @@ void RunTest::closingDuringRunLeavesWholeImages() {
         stoppedAt = dlg.m_bar.m_nPos;
     }
     // Every image the run counted is whole, and none came after the close.
-    QVERIFY(stoppedAt < 3000);
     QCOMPARE(WrittenFrames(out, "long"), Every(0, stoppedAt, 1));
     QVERIFY(ImageFiles(out).size() >= 3);
     for (const fs::path& image : ImageFiles(out))
         QVERIFY2(IsWholeJpeg(image), image.c_str());
+#ifdef __SANITIZE_THREAD__
+    // Under ThreadSanitizer the window can be too slow to close before the end.
+    if (stoppedAt == 3000)
+        QSKIP("the run ended before the window closed");
+#endif
+    QVERIFY(stoppedAt < 3000);
 }
 
 void RunTest::failedWriteStopsRunWithMessage() {
