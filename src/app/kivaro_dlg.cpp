@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -27,14 +28,6 @@ const char* const kNotAnInteger = "整数を入力してください。";
 
 // Room around a push button's caption for its frame and margins.
 constexpr int kButtonPadding = 16;
-
-// Whether the layout moves the control, rather than leaving it where the
-// template put it.
-bool IsLaidOut(int id) {
-    const std::vector<LayoutItem> items = MainWindowLayout(QSize(), CommandRow{});
-    return std::any_of(items.begin(), items.end(),
-                       [id](const LayoutItem& item) { return item.id == id; });
-}
 
 } // namespace
 
@@ -181,15 +174,13 @@ CommandRow CKivaroDlg::CommandWidths() const {
 }
 
 int CKivaroDlg::FixedControlsRight() const {
+    std::set<const QWidget*> moved;
+    for (const LayoutItem& item : MainWindowLayout(size(), CommandWidths()))
+        moved.insert(GetDlgItem(item.id));
     int right = 0;
-    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const auto moved =
-            std::find_if(m_items.begin(), m_items.end(), [control](const auto& item) {
-                return item.second == control && IsLaidOut(item.first);
-            });
-        if (moved == m_items.end())
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!moved.contains(control))
             right = std::max(right, control->geometry().right() + 1);
-    }
     return right;
 }
 

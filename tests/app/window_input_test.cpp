@@ -30,6 +30,12 @@ void TypeInto(CKivaroDlg& dlg, int id, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// Types `path` into the path field and presses Enter there.
+void OpenByTyping(CKivaroDlg& dlg, const fs::path& path) {
+    TypeInto(dlg, kIdMoviePath, QString::fromStdString(path.string()));
+    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+}
+
 // A drop as Qt delivers one: to the window, which passes it to the widget
 // under `at` that takes drops.
 void DropAt(CKivaroDlg& dlg, const QPoint& at, const fs::path& file) {
@@ -109,8 +115,7 @@ void WindowInputTest::Show(CKivaroDlg& dlg) {
 void WindowInputTest::enterTakesTheFieldAndKeepsTheWindow() {
     CKivaroDlg dlg;
     Show(dlg);
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 90);
 
@@ -145,8 +150,7 @@ void WindowInputTest::badIntervalIsSaidOnceForOneEnter() {
     CKivaroDlg dlg;
     Show(dlg);
     TypeInto(dlg, kIdInterval, "abc");
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
     QCOMPARE(m_desktop.questions[0].first, std::string("整数を入力してください。"));
     QVERIFY(dlg.isVisible());
@@ -155,8 +159,7 @@ void WindowInputTest::badIntervalIsSaidOnceForOneEnter() {
 void WindowInputTest::fileDroppedOnAFieldLoads() {
     CKivaroDlg dlg;
     Show(dlg);
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_other.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_other);
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 30);
 
     for (const int id : {kIdMoviePath, kIdOutDir, kIdInterval}) {
@@ -175,8 +178,7 @@ void WindowInputTest::fileDroppedOnAFieldLoads() {
 void WindowInputTest::contextMenuIsNoLeavingOfThePathField() {
     CKivaroDlg dlg;
     Show(dlg);
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 90);
 
     TypeInto(dlg, kIdMoviePath, QString::fromStdString((m_dir / "mo").string()));
@@ -197,20 +199,17 @@ void WindowInputTest::contextMenuIsNoLeavingOfThePathField() {
 void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     CKivaroDlg dlg;
     Show(dlg);
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     QVERIFY(!dlg.m_view.Frame().empty());
 
     const fs::path missing = m_dir / "missing.mp4";
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(missing.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, missing);
     QVERIFY(dlg.m_view.Frame().empty());
     QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
     QVERIFY(m_desktop.questions.empty());
 
     // The next load that works takes the reason away.
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     QVERIFY(!dlg.m_view.Frame().empty());
     QVERIFY(dlg.m_bar.Text().isEmpty());
 }
@@ -249,8 +248,7 @@ void WindowInputTest::focusedBarStepsByKey() {
     QFETCH(int, position);
     CKivaroDlg dlg;
     Show(dlg);
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(m_movie.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
+    OpenByTyping(dlg, m_movie);
     TypeInto(dlg, kIdInterval, "15");
     dlg.m_bar.m_nStart = 10;
     dlg.m_bar.m_nEnd = 70;
