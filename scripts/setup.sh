@@ -9,7 +9,7 @@ packages="
     libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev pkg-config ffmpeg
     libjpeg62-turbo-dev
-    libgtest-dev libcli11-dev
+    libgtest-dev libcli11-dev nlohmann-json3-dev
     fonts-ipafont-gothic desktop-file-utils
 "
 

@@ -126,6 +126,24 @@ double DecoderStreams::ReadFraction() const {
     return static_cast<double>(avio_tell(m_format->pb)) / static_cast<double>(m_fileSize);
 }
 
+namespace {
+
+constexpr AVRational kMicrosecond{1, 1000000};
+
+} // namespace
+
+std::int64_t DecoderStreams::Microseconds(std::int64_t pts) const {
+    return av_rescale_q(pts, m_format->streams[m_stream]->time_base, kMicrosecond);
+}
+
+std::int64_t DecoderStreams::FrameDuration() const {
+    const AVStream* stream = m_format->streams[m_stream];
+    for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate})
+        if (rate.num > 0 && rate.den > 0)
+            return av_rescale_q(1, av_inv_q(rate), kMicrosecond);
+    return 40000; // a rate nobody tells: PAL's
+}
+
 DisplayOrientation DecoderStreams::Orientation() const {
     return OrientationFromMatrix(reinterpret_cast<const std::int32_t*>(
         av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr)));

@@ -35,6 +35,10 @@ public:
     void UseIndex(const FrameIndex* index) { m_index = index; }
     // How much of the file has been read, 0 to 1; 0 when its size is unknown.
     double ReadFraction() const;
+    // `pts`, in the stream's time base, in microseconds.
+    std::int64_t Microseconds(std::int64_t pts) const;
+    // How long one frame lasts by the stream's frame rate, in microseconds.
+    std::int64_t FrameDuration() const;
     // How a player turns the picture upright.
     DisplayOrientation Orientation() const;
     // The next decoded frame; false at the end of the stream. Pictures shown

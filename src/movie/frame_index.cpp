@@ -29,6 +29,12 @@ int FrameIndex::FrameAt(std::int64_t place) const {
     return m_shown[static_cast<std::size_t>(place)];
 }
 
+std::int64_t FrameIndex::PtsOf(int frame) const {
+    if (frame < 0 || frame >= Count())
+        return PacketInfo::kNoTime;
+    return Packet(m_placeOf[static_cast<std::size_t>(frame)]).pts;
+}
+
 std::int64_t FrameIndex::PlaceAt(std::int64_t pos) const {
     const auto found = std::lower_bound(m_byPos.begin(), m_byPos.end(),
                                         std::pair<std::int64_t, std::int64_t>(pos, INT64_MIN));

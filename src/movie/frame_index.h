@@ -34,6 +34,8 @@ public:
     }
     // The frame the packet at `place` shows; -1 for none or a place outside the file.
     int FrameAt(std::int64_t place) const;
+    // The presentation time the file tells for frame `frame`, PacketInfo::kNoTime when none.
+    std::int64_t PtsOf(int frame) const;
     // The place of the packet that starts at byte `pos`, or -1.
     std::int64_t PlaceAt(std::int64_t pos) const;
     // Drops the frames before `frame`: a decoder started at the file's

@@ -11,6 +11,17 @@
 
 namespace {
 
+FrameTimes TimesOf(const FrameIndex& index, const DecoderStreams& streams) {
+    std::vector<std::int64_t> times;
+    times.reserve(static_cast<std::size_t>(index.Count()));
+    for (int frame = 0; frame < index.Count(); ++frame) {
+        const std::int64_t pts = index.PtsOf(frame);
+        times.push_back(pts == PacketInfo::kNoTime ? FrameTimes::kUnknown
+                                                   : streams.Microseconds(pts));
+    }
+    return FrameTimes(times, streams.FrameDuration());
+}
+
 // The largest size with the frame's shape inside `box`; the frame's own size
 // when it fits already or the box is empty.
 cv::Size ShrunkToFit(cv::Size frame, cv::Size box) {
@@ -72,6 +83,7 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
         return false;
     }
     m_index.DropBefore(first);
+    m_times = TimesOf(m_index, *m_streams);
     m_held = 0;
     m_next = 1;
     m_target = 0;
@@ -84,6 +96,7 @@ void MovieDecoder::Close() {
     m_streams.reset();
     m_path.clear();
     m_index = FrameIndex();
+    m_times = FrameTimes();
     m_orientation = {};
     m_target = m_next = 0;
     m_held = -1;

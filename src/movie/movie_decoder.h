@@ -2,6 +2,7 @@
 
 #include "movie/display_orientation.h"
 #include "movie/frame_index.h"
+#include "movie/frame_times.h"
 #include "movie/open_progress.h"
 
 #include <limits>
@@ -52,6 +53,9 @@ public:
     // at; false when Read would have delivered nothing.
     bool Grab();
     void SetSeekPolicy(SeekPolicy policy) { m_policy = policy; }
+    // When each frame is shown, from the file's own timestamps (exact for a
+    // variable frame rate); empty when nothing is open.
+    const FrameTimes& Times() const { return m_times; }
     // The latest frame no later than `frame` that decoding can start at (a key
     // frame), for a look that need not be at `frame` itself; -1 when there is
     // none or the file cannot be sought in.
@@ -68,6 +72,7 @@ private:
     std::string m_path;
     std::unique_ptr<DecoderStreams> m_streams;
     FrameIndex m_index;
+    FrameTimes m_times;
     SeekPolicy m_policy = SeekPolicy::kCheaper;
     DisplayOrientation m_orientation;
     int m_target = 0; // what Read delivers

@@ -46,6 +46,10 @@ int MovieSource::Access::KeyFrameAtOrBefore(int frame) const {
     return m_source->m_decoder.KeyFrameAtOrBefore(frame);
 }
 
+const FrameTimes& MovieSource::Access::Times() const {
+    return m_source->m_decoder.Times();
+}
+
 const std::string& MovieSource::Access::Path() const {
     return m_source->m_path;
 }

@@ -34,6 +34,8 @@ public:
         // The latest key frame no later than `frame`, which decodes alone; -1
         // when there is none.
         int KeyFrameAtOrBefore(int frame) const;
+        // When each frame is shown; empty when no movie is open.
+        const FrameTimes& Times() const;
         // The path of the open movie; empty when none is open.
         const std::string& Path() const;
 
