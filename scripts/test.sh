@@ -17,7 +17,9 @@ thread_tests="export_core_tests movie_tests continuous_export_tests cv_wrapper_t
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_TSAN=ON
 # shellcheck disable=SC2086
 cmake --build build-tsan -j"$jobs" --target $thread_tests
-TSAN_OPTIONS="history_size=7 suppressions=$PWD/cmake/tsan.supp" \
+# QtTest's watchdog once ended a window test that was still within its time
+# here; ctest's own timeout is the bound under the sanitizer.
+TSAN_OPTIONS="history_size=7 suppressions=$PWD/cmake/tsan.supp" QTEST_FUNCTION_TIMEOUT=3600000 \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L thread
 
 # movie_tests also replays the inputs the fuzzer kept (fuzz/regressions).
