@@ -1,9 +1,13 @@
 #include "export/image_encoder.h"
 
+#include "export/image_writer.h"
+
 #include <utility>
 
-ImageEncoder::ImageEncoder(std::size_t capacity)
-    : m_capacity(capacity < 1 ? 1 : capacity), m_thread([this] { Work(); }) {}
+ImageEncoder::ImageEncoder(std::size_t capacity, const ImageOptions& options,
+                           WrittenCallback onWritten)
+    : m_capacity(capacity < 1 ? 1 : capacity), m_options(options),
+      m_onWritten(std::move(onWritten)), m_thread([this] { Work(); }) {}
 
 ImageEncoder::~ImageEncoder() {
     {
@@ -45,7 +49,10 @@ void ImageEncoder::Work() {
         m_busy = true;
         lock.unlock();
         m_changed.notify_all();
-        const WriteResult written = WriteImage(job.path, job.image);
+        const cv::Mat sized = Sized(job.image, m_options.size);
+        const WriteResult written = WriteImage(job.path, sized, m_options);
+        if (written.ok && m_onWritten)
+            m_onWritten({job.path, job.frame, sized.cols, sized.rows, written.bytes});
         lock.lock();
         m_busy = false;
         if (written.ok) {

@@ -1,31 +1,47 @@
 #pragma once
 
-#include "export/image_writer.h"
+#include "export/image_options.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <opencv2/core/mat.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 
-// Writes images on a thread of its own, so that encoding runs beside
-// decoding. At most `capacity` images wait, which bounds the memory; Submit
-// waits for room. Once a write fails, the images after it are dropped, so
-// that a run ends at its first failure with nothing after it on disk.
+// An image on disk whole, at the size it was written.
+struct WrittenImage {
+    std::string path;
+    std::int64_t frame = 0;
+    int width = 0;
+    int height = 0;
+    std::uintmax_t bytes = 0;
+};
+
+// Sizes and writes images by `options` on a thread of its own, so that
+// encoding runs beside decoding. At most `capacity` images wait, which bounds
+// the memory; Submit waits for room. Once a write fails, the images after it
+// are dropped, so that a run ends at its first failure with nothing after it
+// on disk. `onWritten` hears of each image written, in the order submitted,
+// on the encoder's thread; Drain waits for it too.
 class ImageEncoder {
 public:
-    explicit ImageEncoder(std::size_t capacity = 2);
+    using WrittenCallback = std::function<void(const WrittenImage&)>;
+
+    explicit ImageEncoder(std::size_t capacity = 2, const ImageOptions& options = {},
+                          WrittenCallback onWritten = {});
     // Writes whatever waits, then ends the thread.
     ~ImageEncoder();
     ImageEncoder(const ImageEncoder&) = delete;
     ImageEncoder& operator=(const ImageEncoder&) = delete;
 
     // Takes the image over: the caller gives up its pixels, so that they are
-    // freed on the thread that writes them. `frame` only names it in a failure.
+    // freed on the thread that writes them. `frame` names it in a failure and
+    // to `onWritten`.
     void Submit(const std::string& path, cv::Mat image, std::int64_t frame);
     // Waits until every submitted image is written or dropped.
     void Drain();
@@ -48,6 +64,8 @@ private:
     void Work();
 
     const std::size_t m_capacity;
+    const ImageOptions m_options;
+    const WrittenCallback m_onWritten;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;

@@ -10,14 +10,26 @@
 
 namespace {
 
+// OpenCV's WebP encoder reads the first pair only, so its quality comes first,
+// and only below 100: without it the file is lossless, as it always was.
+std::vector<int> EncoderParams(const ImageOptions& options) {
+    std::vector<int> params;
+    if (options.quality < 100)
+        params.insert(params.end(), {cv::IMWRITE_WEBP_QUALITY, options.quality});
+    params.insert(params.end(), {cv::IMWRITE_JPEG_QUALITY, options.quality});
+    if (options.pngCompression)
+        params.insert(params.end(), {cv::IMWRITE_PNG_COMPRESSION, *options.pngCompression});
+    return params;
+}
+
 WriteResult EncodeWithOpenCv(const std::string& path, const cv::Mat& image,
-                             std::vector<unsigned char>& bytes) {
+                             const ImageOptions& options, std::vector<unsigned char>& bytes) {
     const std::string extension = std::filesystem::path(path).extension().string();
     if (!cv::haveImageWriter(path))
         return {false, "この拡張子の画像は書き出せません: " +
                            (extension.empty() ? std::string("（拡張子なし）") : extension)};
     try {
-        if (!cv::imencode(extension, image, bytes, EncoderParams()))
+        if (!cv::imencode(extension, image, bytes, EncoderParams(options)))
             return {false, "エンコーダがこの画像を受け付けません（" + extension + "）。"};
     } catch (const cv::Exception& error) {
         // OpenCV's own words say what the format cannot hold (a PGM takes grey only).
@@ -30,18 +42,14 @@ WriteResult EncodeWithOpenCv(const std::string& path, const cv::Mat& image,
 
 } // namespace
 
-const std::vector<int>& EncoderParams() {
-    static const std::vector<int> params{cv::IMWRITE_JPEG_QUALITY, kJpegQuality};
-    return params;
-}
-
-WriteResult WriteImage(const std::string& path, const cv::Mat& image) {
+WriteResult WriteImage(const std::string& path, const cv::Mat& image, const ImageOptions& options) {
     if (image.empty())
         return {false, "書き出す画像がありません。"};
     std::vector<unsigned char> bytes;
-    const WriteResult encoded = IsDirectJpeg(path, image) ? EncodeJpeg(image, kJpegQuality, bytes)
-                                                          : EncodeWithOpenCv(path, image, bytes);
+    const WriteResult encoded = IsDirectJpeg(path, image)
+                                    ? EncodeJpeg(image, options, bytes)
+                                    : EncodeWithOpenCv(path, image, options, bytes);
     if (!encoded.ok)
         return encoded;
-    return WriteWholeFile(path, bytes);
+    return WriteWholeFile(path, bytes, options.replace);
 }

@@ -70,7 +70,8 @@ boolean GrowSink(j_compress_ptr info) {
 void EndSink(j_compress_ptr) {}
 
 // Kept free of C++ objects, since a library error leaves it by longjmp.
-bool Compress(const cv::Mat& image, int quality, ErrorTrap& trap, MemorySink& sink) {
+bool Compress(const cv::Mat& image, const ImageOptions& options, ErrorTrap& trap,
+              MemorySink& sink) {
     jpeg_compress_struct info;
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = TrapError;
@@ -89,7 +90,13 @@ bool Compress(const cv::Mat& image, int quality, ErrorTrap& trap, MemorySink& si
     info.input_components = image.channels();
     info.in_color_space = image.channels() == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_set_quality(&info, options.quality, TRUE);
+    if (options.chroma444) {
+        for (int component = 0; component < info.num_components; ++component) {
+            info.comp_info[component].h_samp_factor = 1;
+            info.comp_info[component].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < image.rows; ++y) {
         JSAMPROW row = const_cast<JSAMPLE*>(image.ptr<JSAMPLE>(y));
@@ -111,10 +118,11 @@ bool IsDirectJpeg(const std::string& path, const cv::Mat& image) {
            (image.channels() == 3 || image.channels() == 1);
 }
 
-WriteResult EncodeJpeg(const cv::Mat& image, int quality, std::vector<unsigned char>& bytes) {
+WriteResult EncodeJpeg(const cv::Mat& image, const ImageOptions& options,
+                       std::vector<unsigned char>& bytes) {
     ErrorTrap trap{};
     MemorySink sink{};
-    const bool encoded = Compress(image, quality, trap, sink);
+    const bool encoded = Compress(image, options, trap, sink);
     if (encoded)
         bytes.assign(sink.data, sink.data + (sink.capacity - sink.manager.free_in_buffer));
     std::free(sink.data);

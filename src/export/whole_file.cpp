@@ -35,6 +35,8 @@ std::string Problem(int error) {
         return "フォルダがありません。";
     case EISDIR:
         return "同じ名前のフォルダがあります。";
+    case EEXIST:
+        return "同じ名前のファイルが既にあります。";
     case ENAMETOOLONG:
         return "ファイル名が長すぎます。";
     case EFBIG:
@@ -70,9 +72,28 @@ bool WriteAll(int file, std::span<const unsigned char> bytes) {
     return true;
 }
 
+// Fails with EEXIST when anything is at `path`. Where the file system refuses
+// such a rename (EINVAL), a hard link does the same; the temporary name then goes.
+bool MoveWithoutReplacing(const std::string& temporary, const std::string& path) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    if (::link(temporary.c_str(), path.c_str()) != 0)
+        return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+bool Move(const std::string& temporary, const std::string& path, bool replace) {
+    return replace ? ::rename(temporary.c_str(), path.c_str()) == 0
+                   : MoveWithoutReplacing(temporary, path);
+}
+
 } // namespace
 
-WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes) {
+WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes,
+                           bool replace) {
     std::string temporary;
     const int file = CreateNew(path, temporary);
     if (file < 0)
@@ -84,12 +105,12 @@ WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned cha
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !Move(temporary, path, replace)) {
         ok = false;
         error = errno;
     }
     if (ok)
-        return {true, {}};
+        return {true, {}, bytes.size()};
     ::unlink(temporary.c_str());
     return {false, Problem(error)};
 }

@@ -8,5 +8,8 @@
 // Writes `bytes` to `path` so that the name never holds part of them: into a
 // new file beside it, renamed over `path` once every byte is down and the file
 // closed. On any failure the new file is removed and whatever `path` held
-// stays. A link at `path` is replaced, never written through.
-WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes);
+// stays. A link at `path` is replaced, never written through. With `replace`
+// false, a file or link already at `path` is left as it is and the write
+// fails; nothing can slip in between a check and the rename.
+WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes,
+                           bool replace = true);
