@@ -15,6 +15,7 @@ bool CKivaroDlg::LoadMovie() {
     if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath)) {
         // Nothing is open any more: the old picture must not suggest otherwise.
         m_view.ShowSharedFrame(cv::Mat());
+        m_bar.SetTimes(FrameTimes());
         m_bar.SetText(
             QStringLiteral("動画を開けません: ") +
             QString::fromStdString(std::filesystem::path(m_strMoviePath).filename().string()));
@@ -30,6 +31,7 @@ bool CKivaroDlg::LoadMovie() {
     m_bar.m_nEnd = frameCount;
     m_bar.m_nStart = 0;
     m_bar.m_nPos = 0;
+    m_bar.SetTimes(cap.Times());
 
     const cv::Mat first = cap.Read(kWholeView);
     m_view.ShowFrame(&first);

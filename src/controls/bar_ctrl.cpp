@@ -4,10 +4,12 @@
 #include "controls/cv_wrapper.h"
 #include "movie/movie_source.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,8 @@ const QColor kGround(120, 120, 120);
 const QColor kBand(198, 223, 208);
 const QColor kCurrentColour(255, 0, 0);
 const QColor kTextColour(0, 0, 128);
+// The movie and a dragged marker, apart from the red of the current frame.
+const QColor kLabelColour(0, 0, 0);
 
 // Marks far outside the client area are simply not seen; clamping keeps the
 // rectangles that would draw them from overflowing.
@@ -78,6 +82,15 @@ void BarCtrl::SetText(QString text) {
     m_strText = std::move(text);
 }
 
+void BarCtrl::SetTimes(FrameTimes times) {
+    m_times = std::move(times);
+    update();
+}
+
+bar_labels::BarLabels BarCtrl::Labels() const {
+    return bar_labels::MakeLabels(m_times, {m_nPos, m_nStart, m_nEnd}, m_nDrag);
+}
+
 void BarCtrl::ResetBuffer() {
     m_buffer = QPixmap();
 }
@@ -85,8 +98,10 @@ void BarCtrl::ResetBuffer() {
 bool BarCtrl::event(QEvent* event) {
     // Qt drops the press grab when a modal window blocks ours; the release
     // then goes to that window, so the drag ends here.
-    if (event->type() == QEvent::WindowBlocked)
+    if (event->type() == QEvent::WindowBlocked) {
         m_nDrag = bar_geometry::kNothing;
+        update();
+    }
     return QFrame::event(event);
 }
 
@@ -146,6 +161,7 @@ void BarCtrl::mouseReleaseEvent(QMouseEvent* event) {
     }
     // A pending seek timer keeps running and shows the same frame again.
     m_nDrag = bar_geometry::kNothing;
+    update();
     SeekAndShow();
     event->accept();
 }
@@ -200,9 +216,35 @@ void BarCtrl::DrawBar(QPainter& dc, int width, int height) const {
     if (const std::optional<int> xPos = toX(pos))
         dc.fillRect(QRect(ClampToStrip(*xPos, width) - 1, 0, 2, height), kCurrentColour);
 
+    DrawLabels(dc, width, height, pos);
+}
+
+void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
+    const bar_labels::BarLabels labels =
+        bar_labels::MakeLabels(m_times, {pos, m_nStart, m_nEnd}, m_nDrag);
+    const QString movie = QString::fromStdString(labels.movie);
+    const QString frame = QString::fromStdString(labels.frame);
+    const QString timed = labels.time.empty()
+                              ? QString()
+                              : frame + QStringLiteral("  ") + QString::fromStdString(labels.time);
+    const QFontMetrics metrics = dc.fontMetrics();
+    const auto widthOf = [&](const QString& text) {
+        return text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    };
+    const bar_labels::LabelFit fit = bar_labels::FitLabels(
+        {widthOf(movie), widthOf(m_strText), widthOf(frame), widthOf(timed)}, width);
+
     const QRect whole(0, 0, width, height);
-    dc.setPen(kCurrentColour);
-    dc.drawText(whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, QString::number(pos));
+    const bool marker =
+        m_nDrag == bar_geometry::kStartMarker || m_nDrag == bar_geometry::kEndMarker;
+    dc.setPen(marker ? kLabelColour : kCurrentColour);
+    dc.drawText(whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
+                fit.time ? timed : frame);
+
+    if (fit.movie) {
+        dc.setPen(kLabelColour);
+        dc.drawText(whole, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, movie);
+    }
 
     // Centred on width / 2 in integer division, however wide the text.
     const int centre = width / 2;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "controls/bar_labels.h"
 #include "export/frame_range.h"
+#include "movie/frame_times.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -42,6 +44,12 @@ public:
     void SetText(QString text);
     const QString& Text() const { return m_strText; }
 
+    // A copy of the loaded movie's frame times, so that the bar never reads
+    // the movie a run holds; empty ones when nothing is open. Redraws.
+    void SetTimes(FrameTimes times);
+    // The texts the next paint draws, before FitLabels leaves any out.
+    bar_labels::BarLabels Labels() const;
+
     // Drops the back buffer; the next paint builds one at the client size.
     void ResetBuffer();
 
@@ -61,10 +69,13 @@ protected:
 private:
     int ClientX(const QMouseEvent& event) const;
     void DrawBar(QPainter& dc, int width, int height) const;
+    // `pos` is the current frame as DrawBar read it for the line.
+    void DrawLabels(QPainter& dc, int width, int height, int pos) const;
 
     int m_nDrag = -1; // a bar_geometry hit-test value
     QPixmap m_buffer;
     QString m_strText;
+    FrameTimes m_times;
     QTimer m_seekTimer;
     CvWrapper* m_view = nullptr;
     MovieSource* m_source = nullptr;

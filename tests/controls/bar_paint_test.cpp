@@ -1,4 +1,7 @@
+#include "bar_mouse.h"
+#include "bar_pixels.h"
 #include "controls/bar_ctrl.h"
+#include "controls/bar_labels.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -6,33 +9,11 @@
 
 namespace {
 
+using bar_labels::kLabelGap;
+
 const QRgb kGround = qRgb(120, 120, 120);
 const QRgb kBand = qRgb(198, 223, 208);
 const QRgb kRed = qRgb(255, 0, 0);
-
-// The client area as painted, without the border.
-QImage PaintClient(BarCtrl& bar) {
-    return bar.grab(bar.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Text pixels, antialiased against ground or band.
-bool IsReddish(QRgb pixel) {
-    return qRed(pixel) > qGreen(pixel) + 60 && qRed(pixel) > qBlue(pixel) + 60;
-}
-bool IsNavyish(QRgb pixel) {
-    return qBlue(pixel) > qRed(pixel) + 50 && qBlue(pixel) > qGreen(pixel) + 30;
-}
-
-// The box around every pixel that `match` accepts, columns `skip` left out.
-template <typename Match>
-QRect BoxOf(const QImage& image, Match match, const QRect& skip = QRect()) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!(x >= skip.left() && x <= skip.right()) && match(image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 int CountExact(const QImage& image, QRgb colour) {
     int count = 0;
@@ -75,6 +56,21 @@ void ExpectNumberAtBottomRight(const QImage& image, const QFont& font, const QSt
     QVERIFY(box.top() >= image.height() - metrics.height());
 }
 
+// Six frames, four at 30 fps and two at 15 fps, 0.3 s in all, on a bar with
+// the line on frame 5 and `status` in the middle.
+void SetUpTimedBar(BarCtrl& bar, int clientWidth, const QString& status) {
+    bar.resize(clientWidth + 2, 27);
+    bar.SetRange(0, 6, 6);
+    bar.m_nPos = 5;
+    bar.SetTimes(FrameTimes({0, 33'333, 66'667, 100'000, 166'667, 233'334}, 33'333));
+    bar.SetText(status);
+}
+
+// The columns the current line covers.
+QRect LineColumns(const BarCtrl& bar) {
+    return QRect(*bar.FrameToX(bar.m_nPos) - 1, 0, 2, 1);
+}
+
 } // namespace
 
 class BarPaintTest : public QObject {
@@ -85,6 +81,8 @@ private slots:
     void numberReadsThePositionBeyondTheEnd();
     void withoutFramesOnlyGroundAndZero();
     void invertedRangeHasNoBand();
+    void labelsStandApartAroundTheStatus();
+    void draggedMarkerReadsInBlack();
 };
 
 void BarPaintTest::paintsWhereTheMappingsPlaceMarks() {
@@ -176,6 +174,62 @@ void BarPaintTest::invertedRangeHasNoBand() {
     const QImage image = PaintClient(bar);
     QCOMPARE(CountExact(image, kBand), 0);
     QCOMPARE(image.pixel(100, 0), kGround);
+}
+
+void BarPaintTest::labelsStandApartAroundTheStatus() {
+    BarCtrl bar;
+    const QFontMetrics metrics(bar.font());
+    const QString movie = QStringLiteral("6 フレーム  00:00.300");
+    const QString timed = QStringLiteral("5  00:00.233");
+    const QString status = QStringLiteral("12 枚 (50%)");
+    const int roomy = metrics.horizontalAdvance(movie) + metrics.horizontalAdvance(status) / 2 +
+                      metrics.horizontalAdvance(timed) + 4 * kLabelGap;
+    SetUpTimedBar(bar, 2 * roomy, status);
+    QImage image = PaintClient(bar);
+
+    // Each whole, in its own colour, at its own end, none near another.
+    const QRect left = BoxOf(image, IsBlackish);
+    const QRect centre = BoxOf(image, IsNavyish);
+    const QRect right = BoxOf(image, IsReddish, LineColumns(bar));
+    QVERIFY(left.left() <= 2);
+    QVERIFY2(left.width() >= metrics.horizontalAdvance(movie) - 4,
+             qPrintable(QString::number(left.width())));
+    QVERIFY(right.right() >= image.width() - 3);
+    QVERIFY2(right.width() >= metrics.horizontalAdvance(timed) - 4,
+             qPrintable(QString::number(right.width())));
+    QVERIFY(left.right() + kLabelGap <= centre.left());
+    QVERIFY(centre.right() + kLabelGap <= right.left());
+
+    // Too narrow for all: the time and the movie give way, the number and
+    // the status stay.
+    const int narrow =
+        metrics.horizontalAdvance(status) + 2 * metrics.horizontalAdvance("5") + 4 * kLabelGap;
+    SetUpTimedBar(bar, narrow, status);
+    image = PaintClient(bar);
+    QVERIFY(BoxOf(image, IsBlackish).isEmpty());
+    ExpectNumberAtBottomRight(image, bar.font(), QStringLiteral("5"), LineColumns(bar));
+    QVERIFY(!BoxOf(image, IsNavyish).isEmpty());
+}
+
+// While a marker is dragged the right end names it, apart from the red of
+// the current frame.
+void BarPaintTest::draggedMarkerReadsInBlack() {
+    BarCtrl bar;
+    SetUpTimedBar(bar, 400, QString());
+    bar.m_nStart = 1;
+    const int startX = *bar.FrameToX(1);
+    const int rightHalf = 200;
+    BarMouse mouse(bar);
+    mouse.Press(startX);
+    mouse.Drag(startX + 2);
+    const QImage dragging = PaintClient(bar).copy(rightHalf, 0, 200, 25);
+    QVERIFY(!BoxOf(dragging, IsBlackish).isEmpty());
+    QVERIFY(BoxOf(dragging, IsReddish, LineColumns(bar).translated(-rightHalf, 0)).isEmpty());
+
+    mouse.Release(startX + 2);
+    const QImage released = PaintClient(bar).copy(rightHalf, 0, 200, 25);
+    QVERIFY(BoxOf(released, IsBlackish).isEmpty());
+    QVERIFY(!BoxOf(released, IsReddish, LineColumns(bar).translated(-rightHalf, 0)).isEmpty());
 }
 
 QTEST_MAIN(BarPaintTest)
