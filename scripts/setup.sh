@@ -11,6 +11,7 @@ packages="
     libjpeg62-turbo-dev
     libgtest-dev libcli11-dev nlohmann-json3-dev
     fonts-ipafont-gothic desktop-file-utils
+    slurm-wlm munge
 "
 
 missing=""

@@ -47,7 +47,9 @@ void CKivaroDlg::OnExportOne() {
     if (!m_movieBorder)
         m_movieBorder = MeasureMovieBorder(*cap);
     const SingleExportResult result =
-        ExportFrame(*cap, m_bar.m_nPos, baseName, m_strOutDir, g_strImageExt, *m_movieBorder);
+        ExportFrame(*cap, m_bar.m_nPos,
+                    ImagePath(m_strOutDir, ImageFileName(baseName, m_bar.m_nPos, g_strImageExt)),
+                    *m_movieBorder);
     if (!result.ok)
         m_desktop.prompt(result.message, PromptButtons::Ok);
 }

@@ -58,9 +58,12 @@ private:
     std::map<std::string, std::string> m_refusals;
 };
 
-void Report(ProgressDisplay& display, const MovieJob& job) {
+void Report(ProgressDisplay& display, ManifestWriter& manifest, const MovieJob& job) {
+    if (manifest.IsOpen() && job.Result() != JobResult::Skipped)
+        manifest.Movie(job.Path(), OutcomeWord(job.Result()), job.ImagesWritten(), job.Message());
     switch (job.Result()) {
     case JobResult::Done:
+    case JobResult::Skipped:
         display.Say(job.Message(), false);
         break;
     case JobResult::Refused:
@@ -77,15 +80,52 @@ void Report(ProgressDisplay& display, const MovieJob& job) {
     }
 }
 
+// The plan of every movie, and nothing written.
+int ShowPlan(const std::vector<std::unique_ptr<MovieJob>>& jobs, ProgressDisplay& display) {
+    int planned = 0;
+    int images = 0;
+    bool refused = false;
+    for (const auto& job : jobs) {
+        if (job->Result() == JobResult::Ready) {
+            display.Say(job->PlanLine(), true);
+            ++planned;
+            images += job->PlannedImages();
+        } else {
+            display.Say("kivaro-export: " + job->Message(), true);
+            refused = true;
+        }
+    }
+    display.Say("dry run: " + std::to_string(planned) + " of " + std::to_string(jobs.size()) +
+                    " movies would give " + Images(images) + "; nothing was written",
+                true);
+    display.Close();
+    return refused ? kExitMovieFailed : kExitOk;
+}
+
 } // namespace
 
 int RunExport(const CliOptions& options, Console& console) {
     ProgressDisplay display(console.out, console.style, console.width);
     // Refused before any folder is touched: the second movie would overwrite the first.
-    if (const std::optional<std::string> clash = FindNameClash(options.movies, options.outDir)) {
+    if (const std::optional<std::string> clash =
+            FindNameClash(options.movies, options.outDir, options.name, options.imageExt)) {
         display.Say("kivaro-export: " + *clash, true);
         display.Close();
         return kExitBadOptions;
+    }
+    std::optional<ManifestRecord> earlier;
+    ManifestWriter manifest;
+    if (options.manifest && !options.dryRun) {
+        std::string error;
+        if (options.skipExisting)
+            earlier = ReadManifest(*options.manifest, error);
+        if (error.empty())
+            manifest.Open(*options.manifest, options.skipExisting, error);
+        if (!error.empty()) {
+            display.Say("kivaro-export: " + error, true);
+            display.Close();
+            return kExitBadOptions;
+        }
     }
     std::vector<std::unique_ptr<MovieJob>> jobs;
     std::vector<MovieJob*> ready;
@@ -93,21 +133,29 @@ int RunExport(const CliOptions& options, Console& console) {
     int images = 0;
 
     for (const std::string& movie : options.movies) {
-        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options));
+        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest));
         if (Interrupted())
             continue;
-        if (job.Prepare() && !options.oneFrame) {
+        const bool prepared = job.Prepare();
+        if (options.dryRun)
+            continue;
+        if (prepared && !options.oneFrame) {
             const std::string refusal = settler.Settle(job.OutDir());
             if (!refusal.empty())
                 job.Refuse(refusal);
         }
+        if (job.Result() == JobResult::Ready)
+            job.CheckDisk(earlier ? &*earlier : nullptr);
         if (job.Result() == JobResult::Ready) {
             ready.push_back(&job);
             images += job.PlannedImages();
         } else {
-            Report(display, job);
+            Report(display, manifest, job);
         }
     }
+
+    if (options.dryRun)
+        return ShowPlan(jobs, display);
 
     std::atomic<bool> halt{Interrupted()};
     display.SetTotals(static_cast<int>(ready.size()), images);
@@ -115,7 +163,7 @@ int RunExport(const CliOptions& options, Console& console) {
         ready.size(), options.jobs,
         [&](std::size_t index) {
             ready[index]->Run(display);
-            Report(display, *ready[index]);
+            Report(display, manifest, *ready[index]);
         },
         [&] {
             if (Interrupted() && !halt.exchange(true)) {
@@ -132,8 +180,8 @@ int RunExport(const CliOptions& options, Console& console) {
     bool failed = false;
     for (const auto& job : jobs) {
         if (job->Result() == JobResult::Ready && halt)
-            Report(display, *job);
-        exported += job->Result() == JobResult::Done ? 1 : 0;
+            Report(display, manifest, *job);
+        exported += job->Result() == JobResult::Done || job->Result() == JobResult::Skipped ? 1 : 0;
         written += job->ImagesWritten();
         failed =
             failed || job->Result() == JobResult::Refused || job->Result() == JobResult::Failed;

@@ -2,6 +2,7 @@
 #include "cli/export_session.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/quiet_libraries.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ DisplayStyle StyleFor(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    SilenceLibraries();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseOutcome parsed = ParseOptions(args, "settings.ini");
     if (!parsed.options) {

@@ -9,8 +9,11 @@
 #include "outdir/ensure_out_dir.h"
 #include "platform/file_services.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,10 +75,47 @@ std::string Indented(const std::string& text) {
     return indented;
 }
 
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Something at `path`, a dangling link included.
+bool Occupied(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool WholeOnDisk(const std::string& path, const ManifestRecord& earlier) {
+    const auto recorded = earlier.images.find(path);
+    struct stat info;
+    return recorded != earlier.images.end() && lstat(path.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) == recorded->second;
+}
+
 } // namespace
 
-MovieJob::MovieJob(std::string moviePath, const CliOptions& options)
-    : m_path(std::move(moviePath)), m_options(options),
+std::string OutcomeWord(JobResult result) {
+    switch (result) {
+    case JobResult::Done:
+    case JobResult::Skipped:
+        return "complete";
+    case JobResult::Refused:
+        return "refused";
+    case JobResult::Failed:
+        return "failed";
+    case JobResult::Interrupted:
+        return "interrupted";
+    case JobResult::Ready:
+    case JobResult::NotStarted:
+        break;
+    }
+    return "not started";
+}
+
+MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest)
+    : m_path(std::move(moviePath)), m_options(options), m_manifest(manifest),
       m_outDir(options.outDir ? *options.outDir : ProposeOutDir(m_path)) {
     m_progress.name = m_path;
 }
@@ -105,21 +145,106 @@ bool MovieJob::Prepare() {
             return false;
         }
         m_frameCount = cap.FrameCount();
+        m_times = cap.Times();
     }
-    m_plan = m_options.oneFrame
-                 ? PlanOneFrame(*m_options.oneFrame, m_frameCount)
-                 : PlanRange(m_options.start, m_options.end, m_options.interval, m_frameCount);
+    const auto frameAt = [this](const std::optional<FramePoint>& point) {
+        return point ? std::optional<int>(FrameAt(*point, m_times)) : std::nullopt;
+    };
+    if (m_options.oneFrame) {
+        m_plan = PlanOneFrame(*frameAt(m_options.oneFrame), m_frameCount);
+    } else {
+        m_plan = PlanRange(frameAt(m_options.start), frameAt(m_options.end), m_options.interval,
+                           m_frameCount);
+        if (m_plan.problem.empty() && m_options.every)
+            PlanFrames(m_plan, FramesEvery(m_times, m_plan.start, m_plan.end, *m_options.every));
+    }
     if (!m_plan.problem.empty()) {
         Refuse(m_plan.problem);
         return false;
     }
+    if (!NameImages())
+        return false;
+    m_progress.total = m_plan.images;
+    if (m_options.dryRun)
+        return true;
     if (!EnsureOutDir(m_outDir,
                       [](const std::string&, PromptButtons) { return PromptAnswer::Ok; })) {
         Refuse("cannot use the output folder " + m_outDir + ": " + FolderProblem(m_outDir));
         return false;
     }
-    m_progress.total = m_plan.images;
     return true;
+}
+
+bool MovieJob::NameImages() {
+    const std::string moviePath = AbsolutePath(m_path);
+    std::map<std::string, int> taken;
+    m_names.clear();
+    m_names.reserve(m_plan.frames.size());
+    for (std::size_t at = 0; at < m_plan.frames.size(); ++at) {
+        const int frame = m_plan.frames[at];
+        const RenderedName rendered = m_options.name.Render(
+            {moviePath, frame, m_times.TimeOf(frame), static_cast<int>(at) + 1},
+            m_options.imageExt);
+        if (!rendered.problem.empty()) {
+            Refuse("--name: " + rendered.problem);
+            return false;
+        }
+        std::string fileName = rendered.name + "." + m_options.imageExt;
+        const auto [earlier, fresh] = taken.emplace(fileName, frame);
+        if (!fresh) {
+            Refuse("--name gives frames " + std::to_string(earlier->second) + " and " +
+                   std::to_string(frame) + " the same image name " + fileName +
+                   "; add {frame} or {n} to it");
+            return false;
+        }
+        m_names.push_back(std::move(fileName));
+    }
+    return true;
+}
+
+bool MovieJob::CheckDisk(const ManifestRecord* earlier) {
+    if (earlier) {
+        if (earlier->complete.count(m_path)) {
+            m_result = JobResult::Skipped;
+            m_message = m_path + ": complete by the manifest; left alone";
+            return false;
+        }
+        while (m_resumeAt < m_names.size() &&
+               WholeOnDisk(ImagePath(m_outDir, m_names[m_resumeAt]), *earlier))
+            ++m_resumeAt;
+    }
+    // A resumed run's later names are its own plan's, from the run it resumes.
+    if (!m_options.image.replace && !earlier) {
+        for (std::size_t at = m_resumeAt; at < m_names.size(); ++at) {
+            const std::string path = ImagePath(m_outDir, m_names[at]);
+            if (Occupied(path)) {
+                Refuse(path + " is already there; pass --overwrite to replace it");
+                return false;
+            }
+        }
+    }
+    m_progress.total = PlannedImages();
+    if (m_resumeAt == m_names.size()) {
+        m_result = JobResult::Done;
+        m_message = m_path + ": every image was already on disk whole";
+        return false;
+    }
+    return true;
+}
+
+std::string MovieJob::PlanLine() const {
+    const std::string frames = m_plan.frames.size() == 1
+                                   ? "frame " + std::to_string(m_plan.frames.front())
+                                   : "frames " + std::to_string(m_plan.frames.front()) + " to " +
+                                         std::to_string(m_plan.frames.back());
+    return m_path + ": " + std::to_string(m_frameCount) + " frames, " + Images(m_plan.images) +
+           " (" + frames + ") into " + m_outDir;
+}
+
+void MovieJob::Record(const WrittenImage& image) {
+    if (m_manifest.IsOpen())
+        m_manifest.Image(m_path, image,
+                         static_cast<double>(m_times.TimeOf(static_cast<int>(image.frame))) / 1e6);
 }
 
 void MovieJob::Refuse(std::string message) {
@@ -165,11 +290,12 @@ void MovieJob::Stop() {
 
 void MovieJob::RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display) {
     display.Counted(m_progress);
-    const int frame = *m_options.oneFrame;
+    const int frame = m_plan.frames.front();
     const Border border = m_options.trimBorder ? MeasureMovieBorder(cap) : Border{};
     const SingleExportResult result =
-        ExportFrame(cap, frame, BaseName(m_path), m_outDir, m_options.imageExt, border);
+        ExportFrame(cap, frame, ImagePath(m_outDir, m_names.front()), border, m_options.image);
     if (result.ok) {
+        Record(result.written);
         m_written = 1;
         m_result = JobResult::Done;
         m_message = m_path + ": frame " + std::to_string(frame) + " written to " + result.path;
@@ -183,11 +309,27 @@ void MovieJob::RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display) {
 }
 
 void MovieJob::RunSeries(MovieSource& source, ProgressDisplay& display) {
+    const std::vector<int> frames(m_plan.frames.begin() + static_cast<long>(m_resumeAt),
+                                  m_plan.frames.end());
     FrameRange range;
+    // The whole planned range, resumed or not: the border measured over it
+    // gives every image of the movie one size.
     range.SetRange(m_plan.start, m_plan.end, m_frameCount);
     const std::atomic<int> skipPlayback{m_options.mode == ExportMode::Skip ? 1 : 0};
-    ExportSettings settings{BaseName(m_path), m_outDir, m_options.imageExt, m_options.interval};
+    ExportSettings settings;
+    settings.baseName = BaseName(m_path);
+    settings.outDir = m_outDir;
+    settings.imageExt = m_options.imageExt;
+    settings.interval = m_options.interval;
     settings.trimBorder = m_options.trimBorder;
+    settings.frames = frames;
+    settings.fileName = [this](int frame) {
+        const auto at = std::lower_bound(m_plan.frames.begin(), m_plan.frames.end(), frame);
+        return m_names[static_cast<std::size_t>(at - m_plan.frames.begin())];
+    };
+    settings.image = m_options.image;
+    settings.image.replace = m_options.image.replace || m_options.skipExisting;
+    settings.written = [this](const WrittenImage& image) { Record(image); };
     CountingEvents events(display, m_progress);
     ExportThreadProc(source, settings, ExportControls{range, skipPlayback, m_stopped}, events);
 
@@ -198,12 +340,13 @@ void MovieJob::RunSeries(MovieSource& source, ProgressDisplay& display) {
 void MovieJob::ReportSeries(int written, const std::string& failure,
                             std::optional<int> unreadFrame) {
     m_written = written;
-    const std::string count = std::to_string(written) + " of " + std::to_string(m_plan.images);
-    const std::string lastFrame =
-        std::to_string(m_plan.start + static_cast<long long>(written - 1) * m_options.interval);
+    const std::string count = std::to_string(written) + " of " + std::to_string(PlannedImages());
+    const auto frameOf = [this](int image) {
+        return std::to_string(m_plan.frames[m_resumeAt + static_cast<std::size_t>(image)]);
+    };
     const std::string onDisk = written == 0 ? ""
-                                            : "; frames " + std::to_string(m_plan.start) + " to " +
-                                                  lastFrame + " are in " + m_outDir;
+                                            : "; frames " + frameOf(0) + " to " +
+                                                  frameOf(written - 1) + " are in " + m_outDir;
     if (!failure.empty()) {
         m_result = JobResult::Failed;
         m_message = m_path + ": stopped after " + count + " images" + onDisk +
@@ -212,7 +355,7 @@ void MovieJob::ReportSeries(int written, const std::string& failure,
         m_result = JobResult::Failed;
         m_message = m_path + ": stopped after " + count + " images" + onDisk + "; frame " +
                     std::to_string(*unreadFrame) + " could not be read";
-    } else if (m_stopAsked && written < m_plan.images) {
+    } else if (m_stopAsked && written < PlannedImages()) {
         m_result = JobResult::Interrupted;
         m_message = m_path + ": interrupted after " + count + " images" + onDisk;
     } else {

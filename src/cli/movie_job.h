@@ -1,13 +1,16 @@
 #pragma once
 
+#include "cli/manifest.h"
 #include "cli/movie_plan.h"
 #include "cli/options.h"
 #include "cli/progress_display.h"
+#include "movie/frame_times.h"
 #include "movie/movie_source.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class JobResult {
     Ready,       // prepared, waiting for its run
@@ -16,18 +19,29 @@ enum class JobResult {
     Failed,      // the run stopped at a write or read it could not do
     Interrupted, // stopped by the user during its run
     NotStarted,  // stopped by the user before its run
+    Skipped,     // complete by the manifest of an earlier run
 };
+
+// The manifest's word for a result.
+std::string OutcomeWord(JobResult result);
 
 // One movie through the window's steps: checked and given its folder on the
 // main thread, then exported on a runner thread.
 class MovieJob {
 public:
-    MovieJob(std::string moviePath, const CliOptions& options);
+    // `manifest` may be closed: then nothing is recorded.
+    MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest);
 
-    // Opens the movie to check it, plans its frames and makes sure the output
-    // folder exists. False, with Message() saying why, when it cannot be
-    // exported.
+    // Opens the movie to check it, plans its frames and names, and, unless
+    // this is a dry run, makes sure the output folder exists. False, with
+    // Message() saying why, when it cannot be exported.
     bool Prepare();
+    // Once old images are settled: leaves a movie `earlier` says is complete,
+    // resumes at the first image not on disk whole, and refuses to replace a
+    // file that is there without --overwrite. False when it will not run.
+    bool CheckDisk(const ManifestRecord* earlier);
+    // "clip.mp4: 300 frames, 5 images (frames 0 to 240) into clip_images".
+    std::string PlanLine() const;
     void Refuse(std::string message);
     // On a runner thread; Message() tells the outcome afterwards.
     void Run(ProgressDisplay& display);
@@ -36,7 +50,7 @@ public:
 
     const std::string& Path() const { return m_path; }
     const std::string& OutDir() const { return m_outDir; }
-    int PlannedImages() const { return m_plan.images; }
+    int PlannedImages() const { return static_cast<int>(m_plan.frames.size() - m_resumeAt); }
     JobResult Result() const { return m_result; }
     // The line that reports the outcome.
     const std::string& Message() const { return m_message; }
@@ -46,12 +60,18 @@ private:
     void RunSeries(MovieSource& source, ProgressDisplay& display);
     void RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display);
     void ReportSeries(int written, const std::string& failure, std::optional<int> unreadFrame);
+    bool NameImages();
+    void Record(const WrittenImage& image);
 
     std::string m_path;
     const CliOptions& m_options;
+    ManifestWriter& m_manifest;
     std::string m_outDir;
     int m_frameCount = 0;
+    FrameTimes m_times;
     MoviePlan m_plan;
+    std::vector<std::string> m_names; // file names, by place in m_plan.frames
+    std::size_t m_resumeAt = 0;       // images before it are on disk from an earlier run
     MovieProgress m_progress;
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_stopAsked{false};

@@ -1,6 +1,5 @@
 #include "cli/name_clash.h"
 
-#include "export/image_naming.h"
 #include "export/movie_paths.h"
 
 #include <filesystem>
@@ -22,15 +21,21 @@ std::string FolderKey(const std::string& folder) {
 } // namespace
 
 std::optional<std::string> FindNameClash(const std::vector<std::string>& movies,
-                                         const std::optional<std::string>& outDir) {
+                                         const std::optional<std::string>& outDir,
+                                         const NameTemplate& name, const std::string& ext) {
     std::map<std::pair<std::string, std::string>, const std::string*> seen;
     for (const std::string& movie : movies) {
         const std::string folder = outDir ? *outDir : ProposeOutDir(movie);
-        const auto [at, fresh] =
-            seen.emplace(std::pair(FolderKey(folder), BaseName(movie)), &movie);
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(movie, error);
+        // The same frame of both movies: only what the movie puts in the name tells them apart.
+        const RenderedName first =
+            name.Render({error ? movie : absolute.lexically_normal().string(), 0, 0, 1}, ext);
+        const auto [at, fresh] = seen.emplace(std::pair(FolderKey(folder), first.name), &movie);
         if (!fresh)
             return *at->second + " and " + movie + " would write images of the same names into " +
-                   folder + "; export them into different folders";
+                   folder + "; export them into different folders, or tell them apart with " +
+                   "--name (as in {dir}_{movie}_{frame})";
     }
     return std::nullopt;
 }

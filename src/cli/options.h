@@ -1,6 +1,14 @@
 #pragma once
 
+#include "cli/movie_list.h"
+#include "cli/name_template.h"
+#include "cli/time_spec.h"
+#include "export/image_options.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,16 +19,22 @@ enum class ExportMode { Skip, Playback };
 enum class ClearMode { Ask, Yes, No };
 
 struct CliOptions {
-    std::vector<std::string> movies;
+    std::vector<std::string> movies;   // the shard's, when there is one
     std::optional<std::string> outDir; // none: each movie's proposed folder
     int interval = 60;
-    std::optional<int> start;
-    std::optional<int> end; // none: the whole movie
+    std::optional<std::int64_t> every; // microseconds of movie time between images
+    std::optional<FramePoint> start;
+    std::optional<FramePoint> end; // none: the whole movie
     ExportMode mode = ExportMode::Skip;
     std::string imageExt;
     ClearMode clear = ClearMode::Ask;
-    std::optional<int> oneFrame;
+    std::optional<FramePoint> oneFrame;
     bool trimBorder = true; // --border auto
+    NameTemplate name = NameTemplate::Default();
+    ImageOptions image; // replace only with --overwrite
+    std::optional<std::string> manifest;
+    bool dryRun = false;
+    bool skipExisting = false;
     int jobs = 1;
     bool quiet = false;
 };
@@ -37,7 +51,17 @@ struct ParseOutcome {
     std::string error;  // the reason options were refused, for standard error
 };
 
+// Where options come from besides the arguments: --from - reads `input`, and
+// a Slurm job array's task picks its shard from `getenv`.
+struct OptionSources {
+    std::istream& input;
+    std::function<const char*(const char*)> getenv;
+};
+
+OptionSources ProcessSources();
+
 // `args` without the program name. The image extension defaults to the first
 // line of `settingsFile`, as the window reads it.
 ParseOutcome ParseOptions(const std::vector<std::string>& args,
-                          const std::filesystem::path& settingsFile);
+                          const std::filesystem::path& settingsFile,
+                          const OptionSources& sources = ProcessSources());

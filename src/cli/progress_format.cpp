@@ -3,37 +3,151 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
+#include <string_view>
+#include <vector>
+#include <wchar.h>
 
 namespace {
 
-bool IsContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
+// What starts `text`: a UTF-8 character, or with `bytes` 0 a byte that
+// starts none.
+struct Decoded {
+    char32_t codePoint = 0;
+    std::size_t bytes = 0;
+};
 
-std::size_t CharCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char byte) { return !IsContinuationByte(byte); }));
-}
-
-// The last `chars` characters of `text`.
-std::string LastChars(const std::string& text, std::size_t chars) {
-    std::size_t pos = text.size();
-    for (std::size_t kept = 0; pos > 0 && kept < chars;) {
-        --pos;
-        if (!IsContinuationByte(text[pos]))
-            ++kept;
+Decoded DecodeUtf8(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        smallest = 0x10000;
+    } else {
+        return {};
     }
-    return text.substr(pos);
+    if (text.size() < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80)
+            return {};
+        codePoint = codePoint << 6 | (byte & 0x3Fu);
+    }
+    // Overlong forms, surrogates and numbers past Unicode are no characters.
+    if (codePoint < smallest || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        codePoint > 0x10FFFF)
+        return {};
+    return {codePoint, length};
 }
 
-// The first `chars` characters of `text`.
-std::string FirstChars(const std::string& text, std::size_t chars) {
-    std::size_t pos = 0;
-    for (std::size_t kept = 0; pos < text.size(); ++pos) {
-        if (!IsContinuationByte(text[pos]) && kept++ == chars)
+// wcwidth follows LC_CTYPE, and the "C" locale of a run without LANG knows no
+// width past ASCII. uselocale switches the calling thread only, so runner
+// threads that measure at once never see each other's locale.
+class TerminalWidths {
+public:
+    TerminalWidths() : m_previous(Utf8Ctype() ? uselocale(Utf8Ctype()) : nullptr) {}
+    ~TerminalWidths() {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    TerminalWidths(const TerminalWidths&) = delete;
+    TerminalWidths& operator=(const TerminalWidths&) = delete;
+
+    // Control characters have no width of their own; they count as one.
+    std::size_t Columns(char32_t codePoint) const {
+        const int width = wcwidth(static_cast<wchar_t>(codePoint));
+        return width < 0 ? 1 : static_cast<std::size_t>(width);
+    }
+
+private:
+    // Made once and kept for the whole run.
+    static locale_t Utf8Ctype() {
+        static const locale_t ctype = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        return ctype;
+    }
+
+    locale_t m_previous;
+};
+
+// One character of `text`, or one byte that starts none, which a terminal
+// shows as one replacement mark.
+struct TextUnit {
+    std::size_t bytes = 0;
+    std::size_t columns = 0;
+};
+
+std::vector<TextUnit> Units(std::string_view text) {
+    const TerminalWidths widths;
+    std::vector<TextUnit> units;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded decoded = DecodeUtf8(text.substr(pos));
+        const TextUnit unit = decoded.bytes == 0
+                                  ? TextUnit{1, 1}
+                                  : TextUnit{decoded.bytes, widths.Columns(decoded.codePoint)};
+        units.push_back(unit);
+        pos += unit.bytes;
+    }
+    return units;
+}
+
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (const TextUnit& unit : Units(text))
+        columns += unit.columns;
+    return columns;
+}
+
+struct Cut {
+    std::string text;
+    std::size_t columns = 0;
+};
+
+// The longest end of `text` at most `columns` wide. Accents left at its front
+// would fall onto whatever is put before it, so they go.
+Cut LastColumns(const std::string& text, std::size_t columns) {
+    const std::vector<TextUnit> units = Units(text);
+    std::size_t kept = units.size();
+    std::size_t begin = text.size();
+    std::size_t used = 0;
+    while (kept > 0 && used + units[kept - 1].columns <= columns) {
+        --kept;
+        used += units[kept].columns;
+        begin -= units[kept].bytes;
+    }
+    for (; kept < units.size() && units[kept].columns == 0; ++kept)
+        begin += units[kept].bytes;
+    return {text.substr(begin), used};
+}
+
+// The longest start of `text` at most `columns` wide.
+std::string FirstColumns(const std::string& text, std::size_t columns) {
+    std::size_t end = 0;
+    std::size_t used = 0;
+    for (const TextUnit& unit : Units(text)) {
+        if (used + unit.columns > columns)
             break;
+        used += unit.columns;
+        end += unit.bytes;
     }
-    return text.substr(0, pos);
+    return text.substr(0, end);
+}
+
+std::string Spaces(std::size_t columns) {
+    return std::string(columns, ' ');
 }
 
 int Percent(int done, int total) {
@@ -82,12 +196,13 @@ std::string FormatFigures(const ProgressFigures& figures) {
 }
 
 std::string FitName(const std::string& name, std::size_t columns) {
-    const std::size_t chars = CharCount(name);
-    if (chars <= columns)
-        return name + std::string(columns - chars, ' ');
+    const std::size_t width = Columns(name);
+    if (width <= columns)
+        return name + Spaces(columns - width);
     if (columns <= 3)
         return std::string(columns, '.');
-    return "..." + LastChars(name, columns - 3);
+    const Cut end = LastColumns(name, columns - 3);
+    return "..." + end.text + Spaces(columns - 3 - end.columns);
 }
 
 std::string BarLine(const std::string& name, const ProgressFigures& figures, std::size_t width) {
@@ -104,5 +219,5 @@ std::string BarLine(const std::string& name, const ProgressFigures& figures, std
                FormatBar(figures.done, figures.total, static_cast<int>(cells)) + "  " + numbers;
     }
     const std::string line = FitName(name, nameColumns) + "  " + numbers;
-    return FirstChars(line, width);
+    return FirstColumns(line, width);
 }

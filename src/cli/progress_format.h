@@ -21,11 +21,16 @@ std::string FormatBar(int done, int total, int cells);
 // an image is done.
 std::string FormatFigures(const ProgressFigures& figures);
 
-// `name` in a column of `columns` characters: padded with spaces, or cut at
-// the front behind "..." so that the end of the name shows. UTF-8 characters
-// are never split.
+// Widths here are terminal columns, whatever the locale: a kanji or kana
+// takes two, a combining accent none. A byte that starts no UTF-8 character
+// and a control character take one each, as they are written as they are.
+
+// `name` in a column `columns` wide: padded with spaces, or cut at the front
+// behind "..." so that the end of the name shows. UTF-8 characters are never
+// split; a wide character that would straddle the edge goes, and a space
+// makes up its column.
 std::string FitName(const std::string& name, std::size_t columns);
 
-// One line of the terminal display, never wider than `width` characters:
-// the name, a bar when there is room, and the figures.
+// One line of the terminal display, never wider than `width` columns: the
+// name, a bar when there is room, and the figures.
 std::string BarLine(const std::string& name, const ProgressFigures& figures, std::size_t width);

@@ -33,14 +33,37 @@ double Percent(Frame frame, Frame start, double endBound) {
     return static_cast<double>(frame - start) / (endBound - static_cast<double>(start)) * 100.0;
 }
 
-// The frame the next pass handles. Skip mode still moves on with an interval
-// below 1, so that every run ends.
-Frame NextFrame(Frame frame, Frame interval, bool skip) {
-    if (!skip)
-        return ClampToInt(frame + 1);
-    const Frame next = frame + std::max<Frame>(interval, 1);
-    return next < 0 ? 0 : ClampToInt(next);
-}
+// Which frames a run writes: every interval-th from the start marker, which
+// the window may move during the run, or the frames listed.
+class WriteSchedule {
+public:
+    WriteSchedule(const ExportSettings& settings, double endBound)
+        : m_interval(settings.interval), m_frames(settings.frames), m_endBound(endBound) {}
+
+    bool Due(Frame frame, Frame start, Frame lastWritten) const {
+        if (!m_frames.empty())
+            return std::binary_search(m_frames.begin(), m_frames.end(), frame);
+        return frame == start || frame >= lastWritten + m_interval;
+    }
+
+    // The frame the next pass handles. Skip mode still moves on with an
+    // interval below 1, so that every run ends.
+    Frame Next(Frame frame, bool skip) const {
+        if (!skip)
+            return ClampToInt(frame + 1);
+        if (!m_frames.empty()) {
+            const auto after = std::upper_bound(m_frames.begin(), m_frames.end(), frame);
+            return after == m_frames.end() ? ClampToInt(static_cast<Frame>(m_endBound)) : *after;
+        }
+        const Frame next = frame + std::max<Frame>(m_interval, 1);
+        return next < 0 ? 0 : ClampToInt(next);
+    }
+
+private:
+    const Frame m_interval;
+    const std::vector<int>& m_frames;
+    const double m_endBound;
+};
 
 // A write that failed on the encoder's thread, reported once. The run ends at
 // that image: the position goes back to its frame, and the count to what is
@@ -74,10 +97,10 @@ cv::Mat ForView(MovieSource::Access& cap, Frame frame, const ExportSettings& set
 void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
                ExportEvents& events) {
     FrameRange& range = controls.range;
-    const Frame interval = settings.interval;
     Frame frame = range.m_nStart.load();
     Frame lastWritten = frame;
     const double endBound = range.m_nEnd.load();
+    const WriteSchedule schedule(settings, endBound);
     int imageCount = 0;
 
     // A frame the movie holds that does not come is no end of the range.
@@ -95,7 +118,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
                                                    ClampToInt(static_cast<Frame>(endBound)), first)
                               : Border{};
     cap.Seek(ClampToInt(frame));
-    ImageEncoder encoder;
+    ImageEncoder encoder(2, settings.image, settings.written);
     bool failed = false;
     std::optional<Frame> missing;
 
@@ -103,8 +126,8 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         failed = ReportedLateFailure(encoder, range, endBound, events);
         if (failed)
             break;
-        const bool mayWrite = frame == range.m_nStart.load() || frame >= lastWritten + interval;
-        const Frame after = NextFrame(frame, interval, controls.skipPlayback.load() != 0);
+        const bool mayWrite = schedule.Due(frame, range.m_nStart.load(), lastWritten);
+        const Frame after = schedule.Next(frame, controls.skipPlayback.load() != 0);
         // The view ends on the run's last frame, whole, however few it took before.
         const bool last = static_cast<double>(after) >= endBound;
         const bool show = events.WantsFrame() || last;
@@ -128,7 +151,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             events.ShowFrame(whole ? ForView(cap, frame, settings, image, last) : image);
 
         const Frame start = range.m_nStart.load();
-        if (frame == start || frame >= lastWritten + interval) {
+        if (schedule.Due(frame, start, lastWritten)) {
             // The start marker moved onto a frame only shown or passed by: the
             // decoder still holds it.
             if (!whole) {
@@ -142,15 +165,17 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             ++imageCount;
             events.ProgressText(ProgressLine(imageCount, Percent(frame, start, endBound)));
             const std::string path =
-                ImagePath(settings.outDir,
-                          ImageFileName(settings.baseName, ClampToInt(frame), settings.imageExt));
+                ImagePath(settings.outDir, settings.fileName
+                                               ? settings.fileName(ClampToInt(frame))
+                                               : ImageFileName(settings.baseName, ClampToInt(frame),
+                                                               settings.imageExt));
             TrimBorder(image, border);
             encoder.Submit(path, std::move(image), frame);
             lastWritten = frame;
         }
 
         const bool skip = controls.skipPlayback.load() != 0;
-        frame = NextFrame(frame, interval, skip);
+        frame = schedule.Next(frame, skip);
         if (skip)
             cap.Seek(ClampToInt(frame));
         range.m_nPos = ClampToInt(frame);

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "export/frame_range.h"
+#include "export/image_encoder.h"
+#include "export/image_options.h"
 #include "movie/movie_source.h"
 
 #include <atomic>
+#include <functional>
 #include <opencv2/core/mat.hpp>
 #include <string>
+#include <vector>
 
 // What a run tells the window. Called on the worker thread; the window hands
 // each call over to its UI thread and never makes the worker wait.
@@ -49,6 +53,14 @@ struct ExportSettings { // taken when the run starts
     // Whether images lose the movie's black bars, measured over the range
     // before the first image, the same for every image of the run.
     bool trimBorder = true;
+    // The frames to write, ascending, instead of every interval-th from the
+    // start marker; a run in skip mode goes from one to the next.
+    std::vector<int> frames{};
+    // The file name of frame n's image; none: ImageFileName(baseName, n, imageExt).
+    std::function<std::string(int)> fileName{};
+    ImageOptions image{};
+    // Hears of each image on disk whole, on the encoder's thread.
+    ImageEncoder::WrittenCallback written{};
 };
 
 struct ExportControls { // shared with the window while the run goes

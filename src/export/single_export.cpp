@@ -1,14 +1,12 @@
 #include "export/single_export.h"
 
 #include "export/export_messages.h"
-#include "export/image_naming.h"
 #include "export/image_writer.h"
 
-SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& baseName,
-                               const std::string& outDir, const std::string& imageExt,
-                               const Border& border) {
+SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& path,
+                               const Border& border, const ImageOptions& options) {
     SingleExportResult result;
-    result.path = ImagePath(outDir, ImageFileName(baseName, frame, imageExt));
+    result.path = path;
     cap.Seek(frame);
     cv::Mat image = cap.Read();
     if (image.empty()) {
@@ -16,9 +14,12 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
         return result;
     }
     TrimBorder(image, border);
-    const WriteResult written = WriteImage(result.path, image);
+    const cv::Mat sized = Sized(image, options.size);
+    const WriteResult written = WriteImage(path, sized, options);
     result.ok = written.ok;
-    if (!written.ok)
-        result.message = WriteFailureMessage(result.path, written.reason);
+    if (written.ok)
+        result.written = {path, frame, sized.cols, sized.rows, written.bytes};
+    else
+        result.message = WriteFailureMessage(path, written.reason);
     return result;
 }

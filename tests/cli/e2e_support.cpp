@@ -95,8 +95,8 @@ void ExportOneAsTheWindow(const fs::path& movie, const fs::path& out, const std:
     LoadAsTheWindow(cap, movie);
     ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
     const Border border = MeasureMovieBorder(cap);
-    const SingleExportResult result =
-        ExportFrame(cap, frame, BaseName(movie.string()), out.string(), ext, border);
+    const SingleExportResult result = ExportFrame(
+        cap, frame, (out / ImageFileName(BaseName(movie.string()), frame, ext)).string(), border);
     ASSERT_TRUE(result.ok) << result.message;
 }
 

@@ -377,8 +377,9 @@ TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
         const std::string blocked = ImageFileName("clip", test.blockedFrame, "jpg");
         fs::create_directories(out / blocked / "keep");
 
-        const CliRun run = Run(
-            {movie.string(), other.string(), "--out", out.string(), "--interval", test.interval});
+        // Told to replace what is there, so that the write itself fails.
+        const CliRun run = Run({movie.string(), other.string(), "--out", out.string(), "--interval",
+                                test.interval, "--overwrite"});
 
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_TRUE(Contains(run.err, movie.string() + ": " + test.report + " are in " +

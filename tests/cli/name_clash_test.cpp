@@ -13,13 +13,17 @@ struct ClashCase {
     std::optional<std::string> outDir;
     // The two movies the message must name; empty when they may go together.
     std::vector<std::string> clashing;
+    const char* nameTemplate = "{movie}_{frame}";
 };
 
 class NameClash : public testing::TestWithParam<ClashCase> {};
 
 TEST_P(NameClash, IsFoundBeforeAnythingIsWritten) {
     const ClashCase& param = GetParam();
-    const std::optional<std::string> clash = FindNameClash(param.movies, param.outDir);
+    const ParsedNameTemplate name = NameTemplate::Parse(param.nameTemplate);
+    ASSERT_EQ(name.problem, "");
+    const std::optional<std::string> clash =
+        FindNameClash(param.movies, param.outDir, name.nameTemplate, "jpg");
     if (param.clashing.empty()) {
         EXPECT_EQ(clash, std::nullopt);
         return;
@@ -48,7 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
                               {"/v/clip.mp4", "/v/../v/clip.mp4"}},
                     ClashCase{
                         "DifferentNamesIntoOneFolder", {"/a/one.mp4", "/a/two.mp4"}, "/stills", {}},
-                    ClashCase{"NoMovies", {}, "/stills", {}}),
+                    ClashCase{"NoMovies", {}, "/stills", {}},
+                    ClashCase{"FolderInTheNameTellsCardsApart",
+                              {"/cards/a/GOPR0001.MP4", "/cards/b/GOPR0001.MP4"},
+                              "/stills",
+                              {},
+                              "{dir}_{movie}_{frame}"},
+                    ClashCase{"SameFolderNameStillClashes",
+                              {"/day1/a/GOPR0001.MP4", "/day2/a/GOPR0001.MP4"},
+                              "/stills",
+                              {"/day1/a/GOPR0001.MP4", "/day2/a/GOPR0001.MP4"},
+                              "{dir}_{movie}_{frame}"},
+                    ClashCase{"NameWithoutTheMovie",
+                              {"/a/one.mp4", "/a/two.mp4"},
+                              "/stills",
+                              {"/a/one.mp4", "/a/two.mp4"},
+                              "still_{n}"}),
     [](const testing::TestParamInfo<ClashCase>& test) { return std::string(test.param.name); });
 
 } // namespace

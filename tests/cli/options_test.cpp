@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -60,7 +62,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ExtEmpty", {"m.mp4", "--ext", ""}, "--ext"},
         RefusedCase{"ExtWithItsDot", {"m.mp4", "--ext", ".png"}, "as in png"},
         RefusedCase{"ExtWithoutEncoder", {"m.mp4", "--ext", "docx"}, "no image encoder"},
-        RefusedCase{"UnknownOption", {"m.mp4", "--colour"}, "--colour"}),
+        RefusedCase{"UnknownOption", {"m.mp4", "--colour"}, "--colour"},
+        RefusedCase{"StartTimeAfterEndTime",
+                    {"m.mp4", "--start", "1:30", "--end", "80s"},
+                    "--start 1:30 is not before --end 80s"},
+        RefusedCase{"EndAtTimeZero", {"m.mp4", "--end", "0s"}, "--end 0s leaves nothing"},
+        RefusedCase{"StartNotATime", {"m.mp4", "--start", "1:75"}, "'1:75'"},
+        RefusedCase{"EveryWithInterval", {"m.mp4", "--every", "2s", "-i", "5"}, "excludes"},
+        RefusedCase{"EveryZero", {"m.mp4", "--every", "0s"}, "--every"},
+        RefusedCase{"OneWithEvery", {"m.mp4", "--one", "3", "--every", "1s"}, "excludes"},
+        RefusedCase{"ScaleWithWidth", {"m.mp4", "--scale", "0.5", "--width", "100"}, "excludes"},
+        RefusedCase{"WidthWithHeight", {"m.mp4", "--width", "100", "--height", "50"}, "excludes"},
+        RefusedCase{"ScaleZero", {"m.mp4", "--scale", "0"}, "--scale"},
+        RefusedCase{"QualityZero", {"m.mp4", "--quality", "0"}, "from 1 to 100"},
+        RefusedCase{"QualityAbove100", {"m.mp4", "--quality", "101"}, "from 1 to 100"},
+        RefusedCase{"PngCompressionTen", {"m.mp4", "--png-compression", "10"}, "from 0 to 9"},
+        RefusedCase{"ChromaOther", {"m.mp4", "--chroma", "422"}, "422"},
+        RefusedCase{"NameWithUnknownField", {"m.mp4", "--name", "{movie}_{colour}"}, "{colour}"},
+        RefusedCase{"NameLeavingTheFolder", {"m.mp4", "--name", "../{frame}"}, "--name"},
+        RefusedCase{"SkipExistingWithoutManifest", {"m.mp4", "--skip-existing"}, "--manifest"},
+        RefusedCase{"SkipExistingClearingFirst",
+                    {"m.mp4", "--skip-existing", "--manifest", "r.jsonl", "--clear", "yes"},
+                    "--clear yes"},
+        RefusedCase{"SkipExistingDryRun",
+                    {"m.mp4", "--skip-existing", "--manifest", "r.jsonl", "--dry-run"},
+                    "excludes"},
+        RefusedCase{"ShardOutOfRange", {"m.mp4", "--shard", "4/3"}, "'4/3'"},
+        RefusedCase{"FromMissingList", {"--from", "no-such-list.txt"}, "no-such-list.txt"},
+        RefusedCase{"PgmTakesNoColourFrames", {"m.mp4", "--ext", "pgm"}, "'pgm'"}),
     [](const testing::TestParamInfo<RefusedCase>& test) { return std::string(test.param.name); });
 
 TEST(Options, DefaultsAreTheWindowsOnes) {
@@ -92,8 +121,8 @@ TEST(Options, EveryOptionIsTaken) {
     EXPECT_EQ(options.movies, std::vector<std::string>{"m.mp4"});
     EXPECT_EQ(options.outDir, "stills");
     EXPECT_EQ(options.interval, 300);
-    EXPECT_EQ(options.start, 10);
-    EXPECT_EQ(options.end, 900);
+    EXPECT_EQ(options.start, FramePoint(FrameNumber{10}));
+    EXPECT_EQ(options.end, FramePoint(FrameNumber{900}));
     EXPECT_EQ(options.mode, ExportMode::Playback);
     EXPECT_EQ(options.imageExt, "png");
     EXPECT_EQ(options.clear, ClearMode::No);
@@ -105,7 +134,107 @@ TEST(Options, EveryOptionIsTaken) {
 TEST(Options, OneFrameStandsAlone) {
     const ParseOutcome outcome = ParseOptions({"m.mp4", "--one", "0"}, "no-settings.ini");
     ASSERT_TRUE(outcome.options) << outcome.error;
-    EXPECT_EQ(outcome.options->oneFrame, 0);
+    EXPECT_EQ(outcome.options->oneFrame, FramePoint(FrameNumber{0}));
+}
+
+TEST(Options, BatchOptionsAreTaken) {
+    const ParseOutcome outcome = ParseOptions({"-o",
+                                               "stills",
+                                               "-j",
+                                               "3",
+                                               "-q",
+                                               "--start",
+                                               "1:30",
+                                               "--end",
+                                               "120s",
+                                               "--every",
+                                               "2s",
+                                               "--name",
+                                               "{dir}_{movie}_{frame:8}",
+                                               "--quality",
+                                               "85",
+                                               "--png-compression",
+                                               "9",
+                                               "--chroma",
+                                               "444",
+                                               "--width",
+                                               "640",
+                                               "--overwrite",
+                                               "--manifest",
+                                               "run.jsonl",
+                                               "--skip-existing",
+                                               "m.mp4"},
+                                              "no-settings.ini");
+    ASSERT_TRUE(outcome.options) << outcome.error;
+    const CliOptions& options = *outcome.options;
+    EXPECT_EQ(options.outDir, "stills");
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.start, FramePoint(MovieTime{90'000'000}));
+    EXPECT_EQ(options.end, FramePoint(MovieTime{120'000'000}));
+    EXPECT_EQ(options.every, 2'000'000);
+    const RenderedName name = options.name.Render({"/films/a/clip.mp4", 7, 0, 1}, "jpg");
+    EXPECT_EQ(name.name, "a_clip_00000007");
+    EXPECT_EQ(options.image.quality, 85);
+    EXPECT_EQ(options.image.pngCompression, 9);
+    EXPECT_TRUE(options.image.chroma444);
+    ASSERT_TRUE(std::holds_alternative<SizeToWidth>(options.image.size));
+    EXPECT_EQ(std::get<SizeToWidth>(options.image.size).width, 640);
+    EXPECT_TRUE(options.image.replace);
+    EXPECT_EQ(options.manifest, "run.jsonl");
+    EXPECT_TRUE(options.skipExisting);
+    // Resuming never deletes what earlier runs wrote.
+    EXPECT_EQ(options.clear, ClearMode::No);
+}
+
+TEST(Options, ImagesReplaceNothingByDefault) {
+    const ParseOutcome outcome = ParseOptions({"m.mp4", "--scale", "0.5"}, "no-settings.ini");
+    ASSERT_TRUE(outcome.options) << outcome.error;
+    EXPECT_FALSE(outcome.options->image.replace);
+    EXPECT_EQ(outcome.options->image.quality, 100);
+    EXPECT_FALSE(outcome.options->image.pngCompression);
+    EXPECT_FALSE(outcome.options->image.chroma444);
+    ASSERT_TRUE(std::holds_alternative<ScaledSize>(outcome.options->image.size));
+    EXPECT_EQ(std::get<ScaledSize>(outcome.options->image.size).factor, 0.5);
+}
+
+// A list file, standard input and the command line together; a shard of the
+// sorted whole.
+TEST(Options, MoviesFromListsAndShards) {
+    TempDir dir{"kivaro-cli-list"};
+    const fs::path list = dir.Path() / "movies.txt";
+    std::ofstream(list) << "d.mp4\nb.mp4\n\n";
+    struct {
+        std::vector<std::string> args;
+        std::map<std::string, const char*> environment;
+        std::vector<std::string> movies;
+    } const cases[] = {
+        {{"e.mp4", "--from", list.string()}, {}, {"e.mp4", "d.mp4", "b.mp4"}},
+        {{"--from", "-"}, {}, {"c.mp4", "a.mp4"}},
+        {{"e.mp4", "--from", list.string(), "--shard", "1/2"}, {}, {"b.mp4", "e.mp4"}},
+        {{"e.mp4", "--from", list.string()},
+         {{"SLURM_ARRAY_TASK_ID", "2"},
+          {"SLURM_ARRAY_TASK_COUNT", "2"},
+          {"SLURM_ARRAY_TASK_MIN", "1"}},
+         {"d.mp4"}},
+        // --shard wins over the array's own.
+        {{"e.mp4", "--from", list.string(), "--shard", "1/1"},
+         {{"SLURM_ARRAY_TASK_ID", "2"}, {"SLURM_ARRAY_TASK_COUNT", "2"}},
+         {"b.mp4", "d.mp4", "e.mp4"}},
+        // A task with no share left has nothing to do, which is no mistake.
+        {{"a.mp4", "--shard", "2/2"}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream input("c.mp4\na.mp4\n");
+        const ParseOutcome outcome =
+            ParseOptions(c.args, "no-settings.ini",
+                         {input, [&c](const char* name) {
+                              const auto found = c.environment.find(name);
+                              return found == c.environment.end() ? nullptr : found->second;
+                          }});
+        ASSERT_TRUE(outcome.options) << outcome.error;
+        EXPECT_EQ(outcome.options->movies, c.movies);
+    }
 }
 
 class SettingsFile : public testing::Test {
@@ -161,8 +290,35 @@ TEST(Options, HelpListsEveryOption) {
     const ParseOutcome outcome = ParseOptions({"--help"}, "no-settings.ini");
     EXPECT_FALSE(outcome.options);
     EXPECT_EQ(outcome.exitCode, kExitOk);
-    for (const char* option : {"--out", "--interval", "--start", "--end", "--mode", "--ext",
-                               "--clear", "--one", "--jobs", "--quiet", "--version"})
+    for (const char* option : {"--out",
+                               "--interval",
+                               "--start",
+                               "--end",
+                               "--mode",
+                               "--ext",
+                               "--clear",
+                               "--one",
+                               "--jobs",
+                               "--quiet",
+                               "--version",
+                               "--every",
+                               "--name",
+                               "--quality",
+                               "--png-compression",
+                               "--chroma",
+                               "--scale",
+                               "--width",
+                               "--height",
+                               "--overwrite",
+                               "--manifest",
+                               "--dry-run",
+                               "--skip-existing",
+                               "--from",
+                               "--shard",
+                               "-o,",
+                               "-j,",
+                               "-q,",
+                               "-i,"})
         EXPECT_NE(outcome.output.find(option), std::string::npos) << option;
 }
 

@@ -8,6 +8,7 @@
 // only has to deliver a picture of the movie's size; reading from the start
 // decodes the same packets as ffmpeg does, so that read must match in full.
 
+#include "export/image_naming.h"
 #include "export/movie_border.h"
 #include "export/single_export.h"
 #include "export_rig.h"
@@ -257,8 +258,8 @@ TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
     const Border border = MeasureMovieBorder(cap);
     for (const int target : {0, 1, Last(), 22, 37}) {
         const int frame = std::min(target, Last());
-        const SingleExportResult result =
-            ExportFrame(cap, frame, "clip", out.Path().string(), "png", border);
+        const SingleExportResult result = ExportFrame(
+            cap, frame, (out.Path() / ImageFileName("clip", frame, "png")).string(), border);
         ASSERT_TRUE(result.ok) << result.message;
         ExpectFrame(cv::imread(result.path), frame);
     }

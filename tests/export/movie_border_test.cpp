@@ -1,3 +1,4 @@
+#include "export/image_naming.h"
 #include "export/movie_border.h"
 #include "export/single_export.h"
 #include "export_rig.h"
@@ -150,8 +151,8 @@ TEST_P(SingleFrameBorder, HasTheSeriesSize) {
     const Border border = MeasureMovieBorder(cap);
     for (const int frame : {0, param.scene.frameCount / 2, param.scene.frameCount - 1}) {
         SCOPED_TRACE(frame);
-        const SingleExportResult result =
-            ExportFrame(cap, frame, "clip", m_folder.Path().string(), "png", border);
+        const SingleExportResult result = ExportFrame(
+            cap, frame, (m_folder.Path() / ImageFileName("clip", frame, "png")).string(), border);
         ASSERT_TRUE(result.ok) << result.message;
         const cv::Mat image = cv::imread(result.path);
         ASSERT_EQ(image.size(), Kept(param));

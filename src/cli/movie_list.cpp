@@ -1,0 +1,71 @@
+#include "cli/movie_list.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+std::optional<int> Whole(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stopped, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stopped != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::vector<std::string> ReadMovieList(std::istream& in) {
+    std::vector<std::string> movies;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            movies.push_back(line);
+    }
+    return movies;
+}
+
+std::optional<Shard> ParseShard(const std::string& text, std::string& error) {
+    const std::size_t slash = text.find('/');
+    const std::optional<int> index =
+        slash == std::string::npos ? std::nullopt : Whole(text.substr(0, slash));
+    const std::optional<int> count =
+        slash == std::string::npos ? std::nullopt : Whole(text.substr(slash + 1));
+    if (!index || !count || *index < 1 || *count < 1 || *index > *count) {
+        error = "'" + text + "' is no shard: give K/N with 1 <= K <= N, as in 2/8";
+        return std::nullopt;
+    }
+    return Shard{*index, *count};
+}
+
+std::optional<Shard> ShardFromSlurm(const std::function<const char*(const char*)>& getenv,
+                                    std::string& error) {
+    const char* id = getenv("SLURM_ARRAY_TASK_ID");
+    const char* count = getenv("SLURM_ARRAY_TASK_COUNT");
+    if (id == nullptr || count == nullptr)
+        return std::nullopt;
+    const char* min = getenv("SLURM_ARRAY_TASK_MIN");
+    const std::optional<int> taskId = Whole(id);
+    const std::optional<int> taskCount = Whole(count);
+    const std::optional<int> taskMin = min == nullptr ? std::optional<int>(0) : Whole(min);
+    if (!taskId || !taskCount || !taskMin || *taskCount < 1 || *taskId < *taskMin ||
+        *taskId - *taskMin >= *taskCount) {
+        error = std::string("the Slurm array task SLURM_ARRAY_TASK_ID=") + id +
+                " (SLURM_ARRAY_TASK_MIN=" + (min ? min : "unset") +
+                ", SLURM_ARRAY_TASK_COUNT=" + count +
+                ") makes no shard; the array's indices must be consecutive, or give --shard";
+        return std::nullopt;
+    }
+    return Shard{*taskId - *taskMin + 1, *taskCount};
+}
+
+std::vector<std::string> TakeShard(std::vector<std::string> movies, const Shard& shard) {
+    std::sort(movies.begin(), movies.end());
+    std::vector<std::string> taken;
+    for (std::size_t at = static_cast<std::size_t>(shard.index - 1); at < movies.size();
+         at += static_cast<std::size_t>(shard.count))
+        taken.push_back(movies[at]);
+    return taken;
+}

@@ -1,0 +1,258 @@
+#!/bin/bash
+# kivaro-array.sbatch and merge-manifests.sh on a real Slurm cluster: one node
+# on localhost, started in a temporary folder and stopped at the end.
+# Usage, as root (slurmd runs jobs as their owners only as root):
+#   slurm_array_test.sh KIVARO_EXPORT FFMPEG SCRIPTS_DIR
+set -euo pipefail
+
+exporter=$(realpath "$1")
+ffmpeg=$2
+scripts=$(realpath "$3")
+tasks=3
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+for tool in munged mungekey slurmctld slurmd sbatch scontrol sinfo scancel; do
+    command -v "$tool" >/dev/null ||
+        fail "$tool is missing; install Debian's slurm-wlm and munge (scripts/setup.sh does)"
+done
+[ "$(id -u)" -eq 0 ] || fail "run as root: slurmd cannot start jobs otherwise"
+
+tmp=$(mktemp -d)
+export SLURM_CONF=$tmp/slurm.conf
+
+# Runs the command until it succeeds, for at most $1 seconds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+seconds_since() {
+    LC_ALL=C awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.1f", now - start }'
+}
+
+gone_or_zombie() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ ${stat##*) } == Z* ]]
+}
+
+stop_daemon() {
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill "$pid" 2>/dev/null || return 0
+    wait_for 15 gone_or_zombie "$pid" || kill -KILL "$pid"
+}
+
+no_job_running() {
+    ! scontrol -o show jobs 2>/dev/null | grep -E 'JobState=(RUNNING|COMPLETING|CONFIGURING)' >/dev/null
+}
+
+show_logs() {
+    local log
+    for log in "$tmp"/logs/*.out "$tmp"/log/*.log "$tmp"/munge/munged.log; do
+        [ -f "$log" ] || continue
+        echo "--- ${log#"$tmp"/} (last lines)"
+        tail -n 8 "$log"
+    done
+}
+
+cleanup() {
+    local status=$?
+    set +e
+    if [ "$status" -ne 0 ]; then
+        show_logs
+    fi
+    # A job left running would keep its processes after slurmd has gone.
+    if [ -f "$tmp/slurmctld.pid" ]; then
+        scancel --user="$(id -un)" 2>/dev/null
+        wait_for 15 no_job_running
+    fi
+    stop_daemon "$tmp/slurmd.pid"
+    stop_daemon "$tmp/slurmctld.pid"
+    stop_daemon "$tmp/munge/munged.pid"
+    rm -rf "$tmp"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+port_in_use() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Another cluster on this machine, or a parallel run of this test, keeps its ports.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 30000))
+        if [ "$port" != "${1-}" ] && ! port_in_use "$port"; then
+            echo "$port"
+            return
+        fi
+    done
+}
+
+# --- cluster
+started=$(date +%s.%N)
+mkdir -p "$tmp/state" "$tmp/spool" "$tmp/log" "$tmp/logs"
+# munged refuses a socket in folders that others cannot search, and as root
+# its default seed folder.
+chmod 755 "$tmp"
+mkdir -m 755 "$tmp/munge"
+mungekey -c -k "$tmp/munge/munge.key"
+munged --socket="$tmp/munge/socket" --key-file="$tmp/munge/munge.key" \
+    --pid-file="$tmp/munge/munged.pid" --log-file="$tmp/munge/munged.log" \
+    --seed-file="$tmp/munge/munged.seed" </dev/null >/dev/null 2>&1 ||
+    fail "munged did not start"
+
+controller_port=$(free_port)
+node_port=$(free_port "$controller_port")
+cat >"$SLURM_CONF" <<EOF
+ClusterName=kivaro-test
+SlurmctldHost=localhost
+SlurmctldPort=$controller_port
+SlurmdPort=$node_port
+SlurmUser=root
+AuthType=auth/munge
+AuthInfo=socket=$tmp/munge/socket
+CredType=cred/munge
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+MpiDefault=none
+# The node keeps CPUs=2 on a machine with fewer.
+SlurmdParameters=config_overrides
+StateSaveLocation=$tmp/state
+SlurmdSpoolDir=$tmp/spool
+SlurmctldPidFile=$tmp/slurmctld.pid
+SlurmdPidFile=$tmp/slurmd.pid
+SlurmctldLogFile=$tmp/log/slurmctld.log
+SlurmdLogFile=$tmp/log/slurmd.log
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=2 State=UNKNOWN
+PartitionName=test Nodes=localhost Default=YES MaxTime=INFINITE State=UP
+EOF
+# -c: no saved state, so "idle" can only come from this slurmd registering.
+slurmctld -c </dev/null >/dev/null 2>&1 || fail "slurmctld did not start"
+slurmd -N localhost </dev/null >/dev/null 2>&1 || fail "slurmd did not start"
+node_idle() {
+    [ "$(sinfo -h -n localhost -o %T 2>/dev/null)" = idle ]
+}
+wait_for 60 node_idle || fail "the node is not idle after 60 s: $(sinfo -h -o '%T %E' 2>&1)"
+echo "cluster: munged, slurmctld, slurmd -N localhost (ports $controller_port, $node_port);" \
+    "node idle after $(seconds_since "$started") s"
+
+# --- movies: 20 frames each; two share a file name; one is no movie at all
+movies=$tmp/movies
+good_movies=("a/clip.mp4" "b/clip.mp4" "c.mp4" "with space.mp4" "映画 1.mp4" "映画 2.mkv")
+mkdir -p "$movies/a" "$movies/b"
+outputs=()
+for movie in "${good_movies[@]}"; do
+    outputs+=(-pix_fmt yuv420p "$movies/$movie")
+done
+# One ffmpeg for all: starting it takes longer than encoding a movie.
+"$ffmpeg" -v error -f lavfi -i testsrc2=size=64x48:rate=10:duration=2 "${outputs[@]}" ||
+    fail "ffmpeg could not make the movies"
+echo "not a movie" >"$movies/broken.mp4"
+list=$tmp/movies.txt
+# Not in sorted order: the shards come from the sorted list.
+for movie in broken.mp4 "${good_movies[@]}"; do
+    echo "$movies/$movie"
+done | sort -r >"$list"
+echo "movies: ${#good_movies[@]} of 20 frames at 64x48 and broken.mp4, listed in movies.txt"
+
+# --- the array, then the merge
+cd "$tmp"
+out="export 出力"
+started=$(date +%s.%N)
+array_job=$(KIVARO_EXPORT=$exporter sbatch --parsable --array=1-$tasks \
+    --output="$tmp/logs/task-%a.out" "$scripts/kivaro-array.sbatch" "$list" "$out" \
+    -i 5 --name '{dir}_{movie}_{frame}' -q)
+array_job=${array_job%%;*}
+merge_job=$(sbatch --parsable --dependency="afterany:$array_job" --output="$tmp/logs/merge.out" \
+    "$scripts/merge-manifests.sh" "$list" "$out")
+merge_job=${merge_job%%;*}
+
+jobs_ended() {
+    ! { scontrol -o show job "$array_job" && scontrol -o show job "$merge_job"; } 2>/dev/null |
+        grep -o 'JobState=[A-Z_]*' |
+        grep -Ev '=(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY)$' >/dev/null
+}
+wait_for 180 jobs_ended || fail "the jobs have not ended after 180 s"
+echo "array job $array_job ($tasks tasks) and merge job $merge_job (afterany) ended after" \
+    "$(seconds_since "$started") s"
+
+# "exit:signal" of a job, or of one task of the array.
+exit_code() {
+    scontrol -o show job "$1" | grep -E "${2:+ArrayTaskId=$2 }" | grep -o 'ExitCode=[0-9:]*' |
+        cut -d= -f2 || true
+}
+
+movie_names() {
+    sed -n 's/^{"movie":"\([^"]*\)".*/\1/p' "$@" | LC_ALL=C sort -u
+}
+
+# --- each task did its own shard of the sorted list, and nothing else
+LC_ALL=C sort "$list" >"$tmp/sorted.txt"
+for ((task = 1; task <= tasks; task++)); do
+    manifest=$out/manifests/task-$task.jsonl
+    [ -f "$manifest" ] || fail "task $task wrote no manifest"
+    awk -v task="$task" -v tasks="$tasks" '(NR - task) % tasks == 0' "$tmp/sorted.txt" |
+        LC_ALL=C sort >"$tmp/shard-$task.txt"
+    diff <(movie_names "$manifest") "$tmp/shard-$task.txt" >/dev/null ||
+        fail "task $task did movies outside its shard:$(printf '\n%s' "$(movie_names "$manifest")")"
+    expected_exit=0:0
+    grep -q '/broken\.mp4$' "$tmp/shard-$task.txt" && expected_exit=1:0
+    actual_exit=$(exit_code "$array_job" "$task")
+    [ "$actual_exit" = "$expected_exit" ] ||
+        fail "task $task ended with exit $actual_exit, expected $expected_exit"
+    printf '  task %d: exit %s, %d images, from %s\n' "$task" "${actual_exit%:*}" \
+        "$(grep -c '"frame":' "$manifest")" \
+        "$(sed "s|^$movies/||" "$tmp/shard-$task.txt" | paste -sd, | sed 's/,/, /g')"
+done
+
+# --- the merged manifest: every image once, on disk as described; one outcome per movie
+merged=$out/manifest.jsonl
+[ -f "$merged" ] || fail "the merge step wrote no $merged"
+sed -n 's/^{"movie":"\([^"]*\)","frame":\([0-9]*\),.*"path":"\([^"]*\)",.*"bytes":\([0-9]*\)}$/\1\t\2\t\3\t\4/p' \
+    "$merged" >"$tmp/images.tsv"
+for movie in "${good_movies[@]}"; do
+    frames=$(awk -F'\t' -v movie="$movies/$movie" '$1 == movie { print $2 }' "$tmp/images.tsv" |
+        sort -n | paste -sd,)
+    [ "$frames" = "0,5,10,15" ] || fail "$movie: frames '$frames' in the manifest, expected 0,5,10,15"
+    outcomes=$(grep -F "{\"movie\":\"$movies/$movie\",\"outcome\":" "$merged" |
+        grep -o '"outcome":"[^"]*","images":[0-9]*' || true)
+    [ "$outcomes" = '"outcome":"complete","images":4' ] ||
+        fail "$movie: outcome lines '$outcomes', expected one complete with 4 images"
+done
+grep -q "^{\"movie\":\"$movies/broken.mp4\",\"outcome\":\"\(failed\|refused\)\"" "$merged" ||
+    fail "broken.mp4 has no failed or refused line"
+image_count=$((${#good_movies[@]} * 4))
+[ "$(wc -l <"$tmp/images.tsv")" -eq "$image_count" ] ||
+    fail "$(wc -l <"$tmp/images.tsv") image lines, expected $image_count"
+[ "$(cut -f3 "$tmp/images.tsv" | sort -u | wc -l)" -eq "$image_count" ] ||
+    fail "two image lines name the same file"
+while IFS=$'\t' read -r movie frame path bytes; do
+    [ -f "$path" ] || fail "$path of frame $frame of $movie is not there"
+    [ "$(stat -c %s "$path")" -eq "$bytes" ] || fail "$path: $(stat -c %s "$path") bytes, manifest says $bytes"
+done <"$tmp/images.tsv"
+on_disk=$(find "$out" -type f ! -path "$out/manifests/*" ! -path "$merged" | wc -l)
+[ "$on_disk" -eq "$image_count" ] || fail "$on_disk files in the output folder, expected $image_count"
+
+merge_exit=$(exit_code "$merge_job")
+[ "$merge_exit" = 1:0 ] || fail "the merge step ended with exit $merge_exit, expected 1 for broken.mp4"
+grep -q "^  \(failed\|refused\) .*/broken\.mp4" "$tmp/logs/merge.out" ||
+    fail "the merge step did not name broken.mp4"
+echo "  merge: exit 1, as broken.mp4 did not complete"
+sed "s|$tmp/||g; s/^/    /" "$tmp/logs/merge.out"
+echo "PASS: frames 0,5,10,15 of each movie written once, each movie in one task's manifest only"
