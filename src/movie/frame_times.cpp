@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-FrameTimes::FrameTimes(const std::vector<std::int64_t>& times, std::int64_t frameDuration) {
+FrameTimes::FrameTimes(const std::vector<std::int64_t>& times, std::int64_t frameDuration,
+                       std::optional<std::int64_t> length) {
     frameDuration = std::max<std::int64_t>(frameDuration, 1);
     const auto known = std::find_if(times.begin(), times.end(),
                                     [](std::int64_t time) { return time != kUnknown; });
@@ -26,7 +27,7 @@ FrameTimes::FrameTimes(const std::vector<std::int64_t>& times, std::int64_t fram
     const std::int64_t lastDuration = m_times.size() > 1 && last > m_times[m_times.size() - 2]
                                           ? last - m_times[m_times.size() - 2]
                                           : frameDuration;
-    m_duration = last + lastDuration;
+    m_duration = length && *length > last ? *length : last + lastDuration;
 }
 
 std::int64_t FrameTimes::TimeOf(int frame) const {

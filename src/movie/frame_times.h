@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // When each frame of a movie is shown, in microseconds from its first frame.
@@ -11,8 +12,10 @@ public:
     FrameTimes() = default;
     // `times[n]` is frame n's presentation time as the file tells it, in
     // microseconds, kUnknown where it does not; `frameDuration` fills the gaps
-    // and lasts the last frame.
-    FrameTimes(const std::vector<std::int64_t>& times, std::int64_t frameDuration);
+    // and lasts the last frame, unless the gap before it says otherwise or
+    // `length` tells how long the movie plays, from its first frame.
+    FrameTimes(const std::vector<std::int64_t>& times, std::int64_t frameDuration,
+               std::optional<std::int64_t> length = std::nullopt);
 
     int Count() const { return static_cast<int>(m_times.size()); }
     // Frame `frame`'s time; never earlier than the frame before it.

@@ -8,18 +8,31 @@
 #include <cmath>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <optional>
 
 namespace {
 
 FrameTimes TimesOf(const FrameIndex& index, const DecoderStreams& streams) {
+    constexpr std::int64_t kNoTime = PacketInfo::kNoTime;
+    const int count = index.Count();
+    const std::int64_t first = count > 0 ? index.PtsOf(0) : kNoTime;
     std::vector<std::int64_t> times;
-    times.reserve(static_cast<std::size_t>(index.Count()));
-    for (int frame = 0; frame < index.Count(); ++frame) {
+    times.reserve(static_cast<std::size_t>(count));
+    for (int frame = 0; frame < count; ++frame) {
         const std::int64_t pts = index.PtsOf(frame);
-        times.push_back(pts == PacketInfo::kNoTime ? FrameTimes::kUnknown
-                                                   : streams.Microseconds(pts));
+        times.push_back(pts == kNoTime     ? FrameTimes::kUnknown
+                        : first == kNoTime ? streams.Microseconds(pts)
+                                           : streams.Microseconds(pts - first));
     }
-    return FrameTimes(times, streams.FrameDuration());
+    // Summed in the stream's own ticks: times rounded each to the microsecond
+    // would make a 30-frame movie at 30 fps a microsecond longer than a second.
+    std::optional<std::int64_t> length;
+    const std::int64_t last = count > 1 ? index.PtsOf(count - 1) : kNoTime;
+    const std::int64_t before = count > 1 ? index.PtsOf(count - 2) : kNoTime;
+    if (first != kNoTime && last != kNoTime && before != kNoTime && before < last &&
+        first <= before)
+        length = streams.Microseconds(last - first + (last - before));
+    return FrameTimes(times, streams.FrameDuration(), length);
 }
 
 // The largest size with the frame's shape inside `box`; the frame's own size

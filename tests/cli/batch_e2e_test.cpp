@@ -167,10 +167,11 @@ TEST_F(Batch, DryRunWritesNothing) {
     const fs::path movie = Movie("clip", 30);
     const fs::path out = m_dir / "stills";
     const fs::path manifest = m_dir / "run.jsonl";
-    const CliRun run = Run({movie.string(), "-o", out.string(), "-i", "10", "--dry-run",
+    // A second at 30 fps: half-second steps give frames 0 and 15, not the last at 1 s.
+    const CliRun run = Run({movie.string(), "-o", out.string(), "--every", "0.5s", "--dry-run",
                             "--manifest", manifest.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Contains(run.err, movie.string() + ": 30 frames, 3 images (frames 0 to 20) into " +
+    EXPECT_TRUE(Contains(run.err, movie.string() + ": 30 frames, 2 images (frames 0 to 15) into " +
                                       out.string()))
         << run.err;
     EXPECT_FALSE(fs::exists(out));

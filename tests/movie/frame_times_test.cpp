@@ -1,3 +1,4 @@
+#include "fixtures/fixture_movie.h"
 #include "fixtures/shell_command.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -19,13 +21,14 @@ struct TimesCase {
     std::int64_t frameDuration;
     std::vector<std::int64_t> times;
     std::int64_t duration;
+    std::optional<std::int64_t> length = std::nullopt;
 };
 
 class FrameTimesTable : public testing::TestWithParam<TimesCase> {};
 
 TEST_P(FrameTimesTable, TimesCountFromTheFirstFrame) {
     const TimesCase& c = GetParam();
-    const FrameTimes times(c.told, c.frameDuration);
+    const FrameTimes times(c.told, c.frameDuration, c.length);
     ASSERT_EQ(times.Count(), static_cast<int>(c.times.size()));
     for (int frame = 0; frame < times.Count(); ++frame)
         EXPECT_EQ(times.TimeOf(frame), c.times[static_cast<std::size_t>(frame)]) << frame;
@@ -42,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimesCase{"NothingTold", {kUnknown, kUnknown}, 50, {0, 50}, 100},
         TimesCase{"BackwardsHeld", {0, 40, 10, 120}, 40, {0, 40, 40, 120}, 200},
         TimesCase{"SharedTimeLastsAFrame", {0, 40, 40}, 40, {0, 40, 40}, 80},
-        TimesCase{"One", {7}, 40, {0}, 40}, TimesCase{"None", {}, 40, {}, 0}),
+        TimesCase{"One", {7}, 40, {0}, 40},
+        TimesCase{"LengthTold", {0, 33333, 66667}, 33333, {0, 33333, 66667}, 100000, 100000},
+        TimesCase{"LengthShorterThanTheFramesIgnored", {0, 40, 80}, 40, {0, 40, 80}, 120, 50},
+        TimesCase{"None", {}, 40, {}, 0}),
     [](const testing::TestParamInfo<TimesCase>& param) { return std::string(param.param.name); });
 
 TEST(FrameTimes, TimesFindTheirFrames) {
@@ -103,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MovieTimes,
                          [](const testing::TestParamInfo<TranscodedKind>& param) {
                              return std::string(TranscodedKindName(param.param));
                          });
+
+// Rounding each frame's time to the microsecond must not lengthen the movie:
+// a second at 30 fps holds no time at which a 31st frame would show.
+TEST(MovieTimes, LengthIsExactInTheStreamsOwnTicks) {
+    TempDir dir;
+    const std::filesystem::path movie =
+        WriteFixtureMovieIn(dir.Path(), "second", {.frameCount = 30, .fps = 30.0});
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    ASSERT_TRUE(cap.Open(movie.string()));
+    EXPECT_EQ(cap.Times().Duration(), 1'000'000);
+    EXPECT_EQ(cap.Times().FirstAtOrAfter(1'000'000), 30);
+}
 
 TEST(MovieTimes, VariableRateKeepsEachFramesOwnTime) {
     TempDir dir;
