@@ -14,11 +14,15 @@ namespace {
 // and only below 100: without it the file is lossless, as it always was.
 std::vector<int> EncoderParams(const ImageOptions& options) {
     std::vector<int> params;
+    const auto add = [&params](int key, int value) {
+        params.push_back(key);
+        params.push_back(value);
+    };
     if (options.quality < 100)
-        params.insert(params.end(), {cv::IMWRITE_WEBP_QUALITY, options.quality});
-    params.insert(params.end(), {cv::IMWRITE_JPEG_QUALITY, options.quality});
+        add(cv::IMWRITE_WEBP_QUALITY, options.quality);
+    add(cv::IMWRITE_JPEG_QUALITY, options.quality);
     if (options.pngCompression)
-        params.insert(params.end(), {cv::IMWRITE_PNG_COMPRESSION, *options.pngCompression});
+        add(cv::IMWRITE_PNG_COMPRESSION, *options.pngCompression);
     return params;
 }
 
