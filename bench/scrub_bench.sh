@@ -1,0 +1,87 @@
+#!/bin/sh
+# Times scrubbing as the window does it: a step forward, a step back from the
+# start, middle and end of a group of pictures, < held down for 30 steps, a
+# random seek, and the key frame a drag shows at once. Each frame is read at
+# the size of the picture control. Prints one table per clip, the median and
+# 90th percentile in milliseconds, and the process's peak memory.
+#
+#   bench/scrub_bench.sh [--seconds S] [--seconds-4k S] [--repeat N] [--holds N]
+#                        [--seed N] [--view WxH] [--build DIR | --binary FILE]
+#                        [--work DIR]
+#
+# The 1080p clip is the one compare_ffmpeg.sh makes (H.264, 30 fps, a key frame
+# every 250 frames, 3 B-frames), 20 s long unless --seconds asks otherwise; the
+# 4K clip is HEVC (libx265, 3840x2160, 30 fps, the same groups), 10 s unless
+# --seconds-4k asks otherwise. Each is generated once per length into the work
+# folder, which compare_ffmpeg.sh shares by default.
+# --repeat is the number of random positions per measurement, --holds the
+# number of times < is held; --seed picks the positions, the same for every
+# build. --view is the picture's box, by default the window's first size.
+# --binary times a scrub_bench built before, for example from older sources.
+# A step back decodes again from the key frame, so the 4K clip takes minutes on
+# two cores. Other work on the machine moves the figures: compare runs made
+# back to back, not across days.
+set -eu
+
+seconds=20
+seconds_4k=10
+repeat=20
+holds=3
+seed=1
+view=
+build="build-bench"
+binary=
+work=/tmp/kivaro-bench
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --seconds-4k) seconds_4k=$2; shift 2 ;;
+    --repeat) repeat=$2; shift 2 ;;
+    --holds) holds=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --view) view=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --binary) binary=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+if [ -n "$binary" ]; then
+    bench=$binary
+else
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --target scrub_bench -j2 >/dev/null
+    bench="$build/bench/scrub_bench"
+fi
+
+# Written aside first, so that a run called off leaves no half clip to reuse.
+generate() { # clip ffmpeg-arguments...
+    clip=$1
+    shift
+    [ ! -f "$clip" ] || return 0
+    echo "Generating $clip"
+    ffmpeg -v error -y "$@" "$clip.new.mp4"
+    mv "$clip.new.mp4" "$clip"
+}
+
+mkdir -p "$work"
+clip_1080p="$work/clip_${seconds}s.mp4"
+generate "$clip_1080p" -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+    -g 250 -keyint_min 250 -sc_threshold 0 -bf 3
+clip_4k="$work/clip_4k_hevc_${seconds_4k}s.mp4"
+generate "$clip_4k" -f lavfi -i "testsrc2=size=3840x2160:rate=30:duration=$seconds_4k" \
+    -c:v libx265 -preset veryfast -pix_fmt yuv420p \
+    -x265-params log-level=error:keyint=250:min-keyint=250:scenecut=0:bframes=3
+
+options="--repeat $repeat --holds $holds --seed $seed"
+[ -z "$view" ] || options="$options --view $view"
+for clip in "$clip_1080p" "$clip_4k"; do
+    echo
+    echo "clip: $clip, $(nproc) cores"
+    # shellcheck disable=SC2086 # the options are words without spaces
+    "$bench" "$clip" $options
+done
