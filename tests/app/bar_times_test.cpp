@@ -8,31 +8,14 @@
 #include "movie/clock_text.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
+#include "window_typing.h"
 
 #include <QFontMetrics>
-#include <QLineEdit>
 #include <QTest>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QLineEdit* Edit(CKivaroDlg& dlg, int id) {
-    return static_cast<QLineEdit*>(dlg.GetDlgItem(id));
-}
-
-// Focuses the field as a click would and types `text` over what it holds.
-void TypeInto(CKivaroDlg& dlg, int id, const QString& text) {
-    QLineEdit* field = Edit(dlg, id);
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
-
-void OpenByTyping(CKivaroDlg& dlg, const fs::path& path) {
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(path.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
-}
 
 // The first client x at which the bar reads frame `frame` or later.
 int XForFrame(const BarCtrl& bar, int frame) {

@@ -4,6 +4,7 @@
 #include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
 #include "scripted_desktop.h"
+#include "window_typing.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,24 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-QLineEdit* Edit(CKivaroDlg& dlg, int id) {
-    return static_cast<QLineEdit*>(dlg.GetDlgItem(id));
-}
-
-// Focuses the field as a click would and types `text` over what it holds.
-void TypeInto(CKivaroDlg& dlg, int id, const QString& text) {
-    QLineEdit* field = Edit(dlg, id);
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
-
-// Types `path` into the path field and presses Enter there.
-void OpenByTyping(CKivaroDlg& dlg, const fs::path& path) {
-    TypeInto(dlg, kIdMoviePath, QString::fromStdString(path.string()));
-    QTest::keyClick(Edit(dlg, kIdMoviePath), Qt::Key_Return);
-}
 
 // A drop as Qt delivers one: to the window, which passes it to the widget
 // under `at` that takes drops.
