@@ -1,5 +1,6 @@
 #include "cli/movie_job.h"
 
+#include "cli/absolute_path.h"
 #include "export/continuous_export.h"
 #include "export/export_messages.h"
 #include "export/image_naming.h"
@@ -73,12 +74,6 @@ std::string Indented(const std::string& text) {
     for (const char c : text)
         indented += c == '\n' ? std::string("\n  ") : std::string(1, c);
     return indented;
-}
-
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
 }
 
 // Something at `path`, a dangling link included.

@@ -1,5 +1,6 @@
 #include "cli/name_clash.h"
 
+#include "cli/absolute_path.h"
 #include "export/movie_paths.h"
 
 #include <filesystem>
@@ -26,11 +27,8 @@ std::optional<std::string> FindNameClash(const std::vector<std::string>& movies,
     std::map<std::pair<std::string, std::string>, const std::string*> seen;
     for (const std::string& movie : movies) {
         const std::string folder = outDir ? *outDir : ProposeOutDir(movie);
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(movie, error);
         // The same frame of both movies: only what the movie puts in the name tells them apart.
-        const RenderedName first =
-            name.Render({error ? movie : absolute.lexically_normal().string(), 0, 0, 1}, ext);
+        const RenderedName first = name.Render({AbsolutePath(movie), 0, 0, 1}, ext);
         const auto [at, fresh] = seen.emplace(std::pair(FolderKey(folder), first.name), &movie);
         if (!fresh)
             return *at->second + " and " + movie + " would write images of the same names into " +
