@@ -19,42 +19,13 @@
 # cores). It is generated once per length into the work folder.
 set -eu
 
+. "$(dirname "$0")/common.sh"
 seconds=60
 limit=0
 repeat=1
-build=build-bench
-binary=
-work=/tmp/kivaro-bench
-while [ $# -gt 0 ]; do
-    case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --limit) limit=$2; shift 2 ;;
-    --repeat) repeat=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    --binary) binary=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown option $1" >&2; exit 2 ;;
-    esac
-done
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-if [ -n "$binary" ]; then
-    bench=$binary
-else
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --target kivaro_bench -j2 >/dev/null
-    bench="$build/bench/kivaro_bench"
-fi
-
-mkdir -p "$work"
-clip="$work/clip_${seconds}s.mp4"
-if [ ! -f "$clip" ]; then
-    echo "Generating $clip"
-    ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
-        -c:v libx264 -preset veryfast -pix_fmt yuv420p \
-        -g 250 -keyint_min 250 -sc_threshold 0 -bf 3 "$clip"
-fi
+read_options --limit "$@"
+find_bench kivaro_bench
+make_clip_1080p
 
 out="$work/out"
 timed() { # prints "elapsed-seconds peak-kB" of the command, or ">limit peak-kB"
@@ -94,10 +65,10 @@ best() {
 }
 
 kivaro() { # interval mode [bench options]: "seconds peak-kB images"
-    best timeout "$limit" "$bench" "$clip" "$out" "$@"
+    best timeout "$limit" "$bench" "$clip_1080p" "$out" "$@"
 }
 
-echo "clip: $clip ($seconds s), $(nproc) cores"
+echo "clip: $clip_1080p ($seconds s), $(nproc) cores"
 printf '%-8s %-9s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' \
     interval mode kivaro_s ffmpeg_s ratio export_s viewed_s view_% kivaro_MB ffmpeg_MB images
 for interval in 1 10 60 300 1800; do
@@ -107,7 +78,7 @@ for interval in 1 10 60 300 1800; do
         set -- $(kivaro "$interval" "$mode" --view)
         v_export=$4
 
-        set -- $(best ffmpeg -v error -i "$clip" -vf "select=not(mod(n\,$interval))" \
+        set -- $(best ffmpeg -v error -i "$clip_1080p" -vf "select=not(mod(n\,$interval))" \
             -vsync vfr -q:v 1 "$out/%06d.jpg")
         f_s=$1 f_kb=$2 f_images=$3
 

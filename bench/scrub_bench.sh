@@ -23,55 +23,16 @@
 # back to back, not across days.
 set -eu
 
+. "$(dirname "$0")/common.sh"
 seconds=20
 seconds_4k=10
 repeat=20
 holds=3
 seed=1
 view=
-build="build-bench"
-binary=
-work=/tmp/kivaro-bench
-while [ $# -gt 0 ]; do
-    case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --seconds-4k) seconds_4k=$2; shift 2 ;;
-    --repeat) repeat=$2; shift 2 ;;
-    --holds) holds=$2; shift 2 ;;
-    --seed) seed=$2; shift 2 ;;
-    --view) view=$2; shift 2 ;;
-    --build) build=$2; shift 2 ;;
-    --binary) binary=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown option $1" >&2; exit 2 ;;
-    esac
-done
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-if [ -n "$binary" ]; then
-    bench=$binary
-else
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" --target scrub_bench -j2 >/dev/null
-    bench="$build/bench/scrub_bench"
-fi
-
-# Written aside first, so that a run called off leaves no half clip to reuse.
-generate() { # clip ffmpeg-arguments...
-    clip=$1
-    shift
-    [ ! -f "$clip" ] || return 0
-    echo "Generating $clip"
-    ffmpeg -v error -y "$@" "$clip.new.mp4"
-    mv "$clip.new.mp4" "$clip"
-}
-
-mkdir -p "$work"
-clip_1080p="$work/clip_${seconds}s.mp4"
-generate "$clip_1080p" -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$seconds" \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p \
-    -g 250 -keyint_min 250 -sc_threshold 0 -bf 3
+read_options "--seconds-4k --holds --seed --view" "$@"
+find_bench scrub_bench
+make_clip_1080p
 clip_4k="$work/clip_4k_hevc_${seconds_4k}s.mp4"
 generate "$clip_4k" -f lavfi -i "testsrc2=size=3840x2160:rate=30:duration=$seconds_4k" \
     -c:v libx265 -preset veryfast -pix_fmt yuv420p \
