@@ -55,25 +55,23 @@ CLI::Validator Between(int minimum, int maximum) {
         "");
 }
 
-// Start and end given alike can be compared before any movie is opened.
-std::string RangeProblem(const std::optional<std::string>& startText,
-                         const std::optional<std::string>& endText) {
-    if (!endText)
+// Start and end given alike can be compared before any movie is opened. The
+// texts are the user's own, for the message.
+std::string RangeProblem(const std::optional<FramePoint>& start,
+                         const std::optional<FramePoint>& end, const std::string& startText,
+                         const std::string& endText) {
+    if (!end)
         return {};
     const auto value = [](const FramePoint& point) {
         return std::holds_alternative<FrameNumber>(point)
                    ? static_cast<std::int64_t>(std::get<FrameNumber>(point).frame)
                    : std::get<MovieTime>(point).microseconds;
     };
-    const FramePoint end = ParseFramePoint(*endText).point;
-    if (value(end) == 0)
-        return "--end " + *endText + " leaves nothing to export";
-    if (!startText)
+    if (value(*end) == 0)
+        return "--end " + endText + " leaves nothing to export";
+    if (!start || start->index() != end->index() || value(*start) < value(*end))
         return {};
-    const FramePoint start = ParseFramePoint(*startText).point;
-    if (start.index() != end.index() || value(start) < value(end))
-        return {};
-    return "--start " + *startText + " is not before --end " + *endText;
+    return "--start " + startText + " is not before --end " + endText;
 }
 
 } // namespace
@@ -265,7 +263,9 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     options.start = point(start);
     options.end = point(end);
     options.oneFrame = point(one);
-    if (const std::string problem = RangeProblem(start, end); !problem.empty())
+    if (const std::string problem =
+            RangeProblem(options.start, options.end, start.value_or(""), end.value_or(""));
+        !problem.empty())
         return refuse(problem);
     if (every)
         options.every = ParseInterval(*every).microseconds;
