@@ -189,8 +189,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         ->excludes(everyOption)
         ->excludes(startOption)
         ->excludes(endOption)
-        ->excludes(modeOption)
-        ->excludes(clearOption);
+        ->excludes(modeOption);
     app.add_option("--border", border,
                    "auto: images lose the movie's black bars, the same for every image; "
                    "none: images are whole frames")
@@ -285,6 +284,11 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     if (options.skipExisting && clear == "yes")
         return refuse("--skip-existing keeps what earlier runs wrote; it cannot go with --clear "
                       "yes");
+
+    // --one leaves old images be, so only the --clear that says so goes with it.
+    if (one && clearOption->count() > 0 && clear != "no")
+        return refuse("--one keeps the images already in the folder; it cannot go with --clear " +
+                      clear);
 
     options.mode = mode == "playback" ? ExportMode::Playback : ExportMode::Skip;
     options.trimBorder = border == "auto";

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OneNegative", {"m.mp4", "--one", "-3"}, "--one"},
         RefusedCase{"OneWithStart", {"m.mp4", "--one", "3", "--start", "1"}, "excludes"},
         RefusedCase{"OneWithInterval", {"m.mp4", "--one", "3", "--interval", "5"}, "excludes"},
-        RefusedCase{"OneWithClear", {"m.mp4", "--one", "3", "--clear", "yes"}, "excludes"},
+        RefusedCase{"OneWithClearYes", {"m.mp4", "--one", "3", "--clear", "yes"}, "--clear yes"},
+        RefusedCase{"OneWithClearAsk", {"m.mp4", "--one", "3", "--clear", "ask"}, "--clear ask"},
         RefusedCase{"ExtLeavingTheFolder", {"m.mp4", "--ext", "../x"}, "'../x'"},
         RefusedCase{"ExtWithSlash", {"m.mp4", "--ext", "a/png"}, "'a/png'"},
         RefusedCase{"ExtWithControlByte", {"m.mp4", "--ext", "jp\tg"}, "'jp\\x09g'"},
@@ -135,6 +136,15 @@ TEST(Options, OneFrameStandsAlone) {
     const ParseOutcome outcome = ParseOptions({"m.mp4", "--one", "0"}, "no-settings.ini");
     ASSERT_TRUE(outcome.options) << outcome.error;
     EXPECT_EQ(outcome.options->oneFrame, FramePoint(FrameNumber{0}));
+}
+
+// What a Slurm array task passes, so that tasks keep each other's images.
+TEST(Options, OneFrameTakesClearNo) {
+    const ParseOutcome outcome =
+        ParseOptions({"m.mp4", "--clear", "no", "--one", "3"}, "no-settings.ini");
+    ASSERT_TRUE(outcome.options) << outcome.error;
+    EXPECT_EQ(outcome.options->oneFrame, FramePoint(FrameNumber{3}));
+    EXPECT_EQ(outcome.options->clear, ClearMode::No);
 }
 
 TEST(Options, BatchOptionsAreTaken) {

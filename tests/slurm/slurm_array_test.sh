@@ -182,15 +182,22 @@ array_job=${array_job%%;*}
 merge_job=$(sbatch --parsable --dependency="afterany:$array_job" --output="$tmp/logs/merge.out" \
     "$scripts/merge-manifests.sh" "$list" "$out")
 merge_job=${merge_job%%;*}
+# Single frames of the same list: --one keeps what is in the folder, as every task must.
+one_out="one 出力"
+one_job=$(KIVARO_EXPORT=$exporter sbatch --parsable --array=1-$tasks \
+    --output="$tmp/logs/one-%a.out" "$scripts/kivaro-array.sbatch" "$list" "$one_out" \
+    --one 7 --name '{dir}_{movie}_{frame}' -q)
+one_job=${one_job%%;*}
 
 jobs_ended() {
-    ! { scontrol -o show job "$array_job" && scontrol -o show job "$merge_job"; } 2>/dev/null |
+    ! { scontrol -o show job "$array_job" && scontrol -o show job "$merge_job" &&
+        scontrol -o show job "$one_job"; } 2>/dev/null |
         grep -o 'JobState=[A-Z_]*' |
         grep -Ev '=(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY)$' >/dev/null
 }
 wait_for 180 jobs_ended || fail "the jobs have not ended after 180 s"
-echo "array job $array_job ($tasks tasks) and merge job $merge_job (afterany) ended after" \
-    "$(seconds_since "$started") s"
+echo "array jobs $array_job and $one_job ($tasks tasks each) and merge job $merge_job" \
+    "(afterany) ended after $(seconds_since "$started") s"
 
 # "exit:signal" of a job, or of one task of the array.
 exit_code() {
@@ -216,10 +223,26 @@ for ((task = 1; task <= tasks; task++)); do
     actual_exit=$(exit_code "$array_job" "$task")
     [ "$actual_exit" = "$expected_exit" ] ||
         fail "task $task ended with exit $actual_exit, expected $expected_exit"
+    one_exit=$(exit_code "$one_job" "$task")
+    [ "$one_exit" = "$expected_exit" ] ||
+        fail "--one task $task ended with exit $one_exit, expected $expected_exit"
     printf '  task %d: exit %s, %d images, from %s\n' "$task" "${actual_exit%:*}" \
         "$(grep -c '"frame":' "$manifest")" \
         "$(sed "s|^$movies/||" "$tmp/shard-$task.txt" | paste -sd, | sed 's/,/, /g')"
 done
+
+# --- the single frames: frame 7 of every movie, each by one task
+cat "$one_out"/manifests/task-*.jsonl |
+    sed -n 's/^{"movie":"\([^"]*\)","frame":\([0-9]*\),.*/\1\t\2/p' >"$tmp/one.tsv"
+for movie in "${good_movies[@]}"; do
+    frames=$(awk -F'\t' -v movie="$movies/$movie" '$1 == movie { print $2 }' "$tmp/one.tsv" |
+        paste -sd,)
+    [ "$frames" = 7 ] || fail "--one 7: $movie has frames '$frames' in the manifests, expected 7"
+done
+one_on_disk=$(find "$one_out" -type f ! -path "$one_out/manifests/*" | wc -l)
+[ "$one_on_disk" -eq "${#good_movies[@]}" ] ||
+    fail "$one_on_disk files in the --one output folder, expected ${#good_movies[@]}"
+echo "  --one 7: one image of each movie"
 
 # --- the merged manifest: every image once, on disk as described; one outcome per movie
 merged=$out/manifest.jsonl
