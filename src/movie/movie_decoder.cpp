@@ -113,6 +113,7 @@ void MovieDecoder::Close() {
     m_orientation = {};
     m_target = m_next = 0;
     m_held = -1;
+    m_viewFrames.Clear();
 }
 
 bool MovieDecoder::IsOpen() const {
@@ -134,6 +135,21 @@ cv::Mat MovieDecoder::Read(cv::Size fit) {
     return Convert(fit);
 }
 
+cv::Mat MovieDecoder::ReadForView(cv::Size fit) {
+    if (!IsOpen())
+        return {};
+    cv::Mat image = m_viewFrames.Find(m_target, fit);
+    if (image.empty()) {
+        if (!Reach(m_target, &fit))
+            return {};
+        image = Convert(fit);
+        m_viewFrames.Keep(m_target, fit, image);
+    }
+    ++m_target;
+    // The kept pixels must stay as they were decoded, whatever the caller draws.
+    return image.clone();
+}
+
 bool MovieDecoder::Grab() {
     if (!IsOpen() || !Reach(m_target))
         return false;
@@ -141,14 +157,14 @@ bool MovieDecoder::Grab() {
     return true;
 }
 
-bool MovieDecoder::Reach(int frame) {
+bool MovieDecoder::Reach(int frame, const cv::Size* keepFit) {
     if (frame < 0 || frame >= m_index.Count())
         return false;
     if (frame == m_held)
         return true;
     if (frame < m_next || SeekPays(frame))
-        return SeekTo(frame);
-    return DecodeUntil(frame);
+        return SeekTo(frame, keepFit);
+    return DecodeUntil(frame, keepFit);
 }
 
 int MovieDecoder::KeyFrameAtOrBefore(int frame) const {
@@ -170,9 +186,11 @@ bool MovieDecoder::SeekPays(int frame) const {
            frame - point.frame + kSeekCostInFrames < frame - m_next;
 }
 
-bool MovieDecoder::DecodeUntil(int frame) {
+bool MovieDecoder::DecodeUntil(int frame, const cv::Size* keepFit) {
     m_held = -1;
-    while (m_streams->DecodeNext(frame)) {
+    // Pictures nothing refers to are skipped, but for those kept for the view.
+    const int wantedFrom = keepFit ? frame - FramesKeptBefore(*keepFit) : frame;
+    while (m_streams->DecodeNext(std::max(wantedFrom, m_next))) {
         const int got = m_index.FrameAt(m_streams->FramePlace());
         // Pictures passed already come again only from a damaged stream, and
         // pictures shown before the key frame decoding restarted at refer to
@@ -183,13 +201,15 @@ bool MovieDecoder::DecodeUntil(int frame) {
         m_next = got + 1;
         if (got >= frame)
             return got == frame;
+        if (keepFit)
+            KeepPassed(got, frame, *keepFit);
     }
     m_held = -1;
     m_next = m_index.Count();
     return false;
 }
 
-bool MovieDecoder::SeekTo(int frame) {
+bool MovieDecoder::SeekTo(int frame, const cv::Size* keepFit) {
     // A landing after the key frame asked for means the container missed it;
     // an earlier key frame is tried then.
     for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {
@@ -201,10 +221,10 @@ bool MovieDecoder::SeekTo(int frame) {
         if (landed < 0 || landed > point.place || from < 0 || from > frame)
             continue;
         m_next = from;
-        if (DecodeUntil(frame))
+        if (DecodeUntil(frame, keepFit))
             return true;
     }
-    return Reopen() && DecodeUntil(frame);
+    return Reopen() && DecodeUntil(frame, keepFit);
 }
 
 bool MovieDecoder::Reopen() {
@@ -216,15 +236,32 @@ bool MovieDecoder::Reopen() {
     return false;
 }
 
+void MovieDecoder::KeepPassed(int got, int frame, cv::Size fit) {
+    if (frame - got > FramesKeptBefore(fit) || m_viewFrames.Contains(got, fit))
+        return;
+    m_viewFrames.Keep(got, fit, Convert(fit));
+}
+
+int MovieDecoder::FramesKeptBefore(cv::Size fit) const {
+    // Frames further back than the bound holds would only push out nearer
+    // ones. Before the first picture the size is unknown, and all are kept.
+    const auto frames = static_cast<std::size_t>(m_index.Count());
+    const std::size_t bytes = static_cast<std::size_t>(ConvertedSize(fit).area()) * 3;
+    const std::size_t held = std::min(bytes == 0 ? frames : m_viewFrames.Bound() / bytes, frames);
+    return held > 0 ? static_cast<int>(held) - 1 : 0;
+}
+
+cv::Size MovieDecoder::ConvertedSize(cv::Size fit) const {
+    const cv::Size size = m_streams->FrameSize();
+    if (fit.empty())
+        return size;
+    // The picture is stored unturned, so a quarter turn swaps the box's sides.
+    const cv::Size storedFit = m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
+    return ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
+}
+
 cv::Mat MovieDecoder::Convert(cv::Size fit) {
-    cv::Size size = m_streams->FrameSize();
-    if (!fit.empty()) {
-        // The picture is stored unturned, so a quarter turn swaps the box's sides.
-        const cv::Size storedFit =
-            m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
-        size = ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
-    }
-    cv::Mat image = m_streams->FrameToBgr(size);
+    cv::Mat image = m_streams->FrameToBgr(ConvertedSize(fit));
     Orient(image, m_orientation);
     return image;
 }

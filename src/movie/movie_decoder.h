@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/display_orientation.h"
+#include "movie/frame_cache.h"
 #include "movie/frame_index.h"
 #include "movie/frame_times.h"
 #include "movie/open_progress.h"
@@ -49,6 +50,14 @@ public:
     // a player shows, pixels drawn wider or narrower than high included,
     // shrunk to fit, which is cheaper to convert and to show.
     cv::Mat Read(cv::Size fit = {});
+    // The same as Read(fit), for the window: a frame converted for the view
+    // before is served again without decoding, and decoding on to a frame
+    // keeps the frames it passes, so that steps back find them. Read never
+    // looks at nor adds to what is kept.
+    cv::Mat ReadForView(cv::Size fit);
+    // The most memory the frames kept for the view take.
+    void SetViewCacheBound(std::size_t bytes) { m_viewFrames.SetBound(bytes); }
+    const FrameCache& ViewFrames() const { return m_viewFrames; }
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.
     bool Grab();
@@ -62,11 +71,15 @@ public:
     int KeyFrameAtOrBefore(int frame) const;
 
 private:
-    bool Reach(int frame);
+    // With `keepFit`, the frames passed on the way are kept for the view.
+    bool Reach(int frame, const cv::Size* keepFit = nullptr);
     bool SeekPays(int frame) const;
-    bool DecodeUntil(int frame);
-    bool SeekTo(int frame);
+    bool DecodeUntil(int frame, const cv::Size* keepFit);
+    bool SeekTo(int frame, const cv::Size* keepFit);
     bool Reopen();
+    void KeepPassed(int got, int frame, cv::Size fit);
+    int FramesKeptBefore(cv::Size fit) const;
+    cv::Size ConvertedSize(cv::Size fit) const;
     cv::Mat Convert(cv::Size fit);
 
     std::string m_path;
@@ -78,4 +91,5 @@ private:
     int m_target = 0; // what Read delivers
     int m_next = 0;   // what decoding on delivers
     int m_held = -1;  // the decoded frame at hand
+    FrameCache m_viewFrames;
 };

@@ -34,6 +34,14 @@ cv::Mat MovieSource::Access::Read(cv::Size fit) {
     return m_source->m_decoder.Read(fit);
 }
 
+cv::Mat MovieSource::Access::ReadForView(cv::Size fit) {
+    return m_source->m_decoder.ReadForView(fit);
+}
+
+void MovieSource::Access::SetViewCacheBound(std::size_t bytes) {
+    m_source->m_decoder.SetViewCacheBound(bytes);
+}
+
 bool MovieSource::Access::Grab() {
     return m_source->m_decoder.Grab();
 }
