@@ -32,15 +32,17 @@ struct Row {
     std::vector<double> ms;
 };
 
-// Shows frames as the view needs them: seek, then read at the picture's size.
+// Shows frames as the view needs them: seek, then read at the picture's size,
+// through the frames kept for the view unless `uncached`.
 class Viewer {
 public:
-    Viewer(MovieSource::Access& cap, cv::Size view) : m_cap(cap), m_view(view) {}
+    Viewer(MovieSource::Access& cap, cv::Size view, bool uncached)
+        : m_cap(cap), m_view(view), m_uncached(uncached) {}
 
     double Show(int frame) {
         const auto begin = Clock::now();
         m_cap.Seek(frame);
-        Check(m_cap.Read(m_view), frame);
+        Check(Read(), frame);
         return Since(begin);
     }
 
@@ -49,11 +51,13 @@ public:
         const auto begin = Clock::now();
         const int key = m_cap.KeyFrameAtOrBefore(target);
         m_cap.Seek(key);
-        Check(m_cap.Read(m_view), key);
+        Check(Read(), key);
         return Since(begin);
     }
 
 private:
+    cv::Mat Read() { return m_uncached ? m_cap.Read(m_view) : m_cap.ReadForView(m_view); }
+
     using Clock = std::chrono::steady_clock;
 
     static double Since(Clock::time_point begin) {
@@ -67,6 +71,7 @@ private:
 
     MovieSource::Access& m_cap;
     cv::Size m_view;
+    bool m_uncached;
 };
 
 std::vector<Group> GroupsOf(const MovieSource::Access& cap) {
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
     int repeat = 20;
     int holds = 3;
     unsigned seed = 1;
+    bool uncached = false;
 
     CLI::App cli{"Times stepping and seeking in a movie as the window does them."};
     cli.add_option("movie", movie)->required();
@@ -207,6 +213,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--holds", holds, "runs of holding < down")->check(CLI::PositiveNumber);
     cli.add_option("--seed", seed, "seed of the random positions");
+    cli.add_flag("--uncached", uncached, "read as exports do, keeping no frames for the view");
     CLI11_PARSE(cli, argc, argv);
 
     MovieSource source;
@@ -244,7 +251,7 @@ int main(int argc, char** argv) {
         cap.FrameCount(), groups.size(), longest, shownSize.width, shownSize.height, box.width,
         box.height, seed);
 
-    Viewer viewer(cap, box);
+    Viewer viewer(cap, box, uncached);
     Scrub scrub(viewer, cap.FrameCount(), groups, seed);
     std::vector<Row> rows;
     try {
