@@ -135,12 +135,12 @@ cv::Mat MovieDecoder::Read(cv::Size fit) {
     return Convert(fit);
 }
 
-cv::Mat MovieDecoder::ReadForView(cv::Size fit) {
+cv::Mat MovieDecoder::ReadForView(cv::Size fit, PassedFrames passed) {
     if (!IsOpen())
         return {};
     cv::Mat image = m_viewFrames.Find(m_target, fit);
     if (image.empty()) {
-        if (!Reach(m_target, &fit))
+        if (!Reach(m_target, passed == PassedFrames::kKeep ? &fit : nullptr))
             return {};
         image = Convert(fit);
         m_viewFrames.Keep(m_target, fit, image);

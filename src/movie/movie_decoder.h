@@ -25,6 +25,12 @@ enum class SeekPolicy {
 // shape a player shows it.
 inline const cv::Size kWholeView{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 
+// What a read for the view does with the frames decoding passes on its way.
+enum class PassedFrames {
+    kDrop, // a seek or a step on: converting them would only delay the frame
+    kKeep, // a step back: the steps after it find them kept
+};
+
 // Frame-exact reading of one movie with FFmpeg's libraries. Frame n is the
 // n-th frame that reading the file from its beginning delivers, however the
 // container stores time; every landing is checked against the file's index.
@@ -51,12 +57,15 @@ public:
     // shrunk to fit, which is cheaper to convert and to show.
     cv::Mat Read(cv::Size fit = {});
     // The same as Read(fit), for the window: a frame converted for the view
-    // before is served again without decoding, and decoding on to a frame
-    // keeps the frames it passes, so that steps back find them. Read never
-    // looks at nor adds to what is kept.
-    cv::Mat ReadForView(cv::Size fit);
+    // before is served again without decoding, and every frame it converts is
+    // kept. Read never looks at nor adds to what is kept.
+    cv::Mat ReadForView(cv::Size fit, PassedFrames passed = PassedFrames::kDrop);
+    // Whether ReadForView would serve `frame` at `fit` without decoding.
+    bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }
     // The most memory the frames kept for the view take.
     void SetViewCacheBound(std::size_t bytes) { m_viewFrames.SetBound(bytes); }
+    // Gives their memory back, as an export run, which never uses them, starts.
+    void ClearViewFrames() { m_viewFrames.Clear(); }
     const FrameCache& ViewFrames() const { return m_viewFrames; }
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.

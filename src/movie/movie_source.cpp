@@ -34,12 +34,20 @@ cv::Mat MovieSource::Access::Read(cv::Size fit) {
     return m_source->m_decoder.Read(fit);
 }
 
-cv::Mat MovieSource::Access::ReadForView(cv::Size fit) {
-    return m_source->m_decoder.ReadForView(fit);
+cv::Mat MovieSource::Access::ReadForView(cv::Size fit, PassedFrames passed) {
+    return m_source->m_decoder.ReadForView(fit, passed);
+}
+
+bool MovieSource::Access::HasForView(int frame, cv::Size fit) const {
+    return m_source->m_decoder.HasForView(frame, fit);
 }
 
 void MovieSource::Access::SetViewCacheBound(std::size_t bytes) {
     m_source->m_decoder.SetViewCacheBound(bytes);
+}
+
+void MovieSource::Access::ClearViewFrames() {
+    m_source->m_decoder.ClearViewFrames();
 }
 
 bool MovieSource::Access::Grab() {

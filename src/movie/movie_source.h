@@ -29,8 +29,10 @@ public:
         cv::Mat Read(cv::Size fit = {});
         // Read(fit) for the window, through the frames kept for its view;
         // exports use Read, which never fills nor consults them.
-        cv::Mat ReadForView(cv::Size fit);
+        cv::Mat ReadForView(cv::Size fit, PassedFrames passed = PassedFrames::kDrop);
+        bool HasForView(int frame, cv::Size fit) const;
         void SetViewCacheBound(std::size_t bytes);
+        void ClearViewFrames();
         // Moves past the next frame without converting it; false when Read
         // would have delivered nothing.
         bool Grab();

@@ -92,13 +92,20 @@ bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-// Back from the last frame to the first, then seeks back and forth around key frames.
-std::vector<int> Walk() {
-    std::vector<int> frames;
+struct ViewRead {
+    int frame;
+    PassedFrames passed;
+};
+
+// Steps back from the last frame to the first, keeping what decoding passes,
+// then seeks back and forth around key frames.
+std::vector<ViewRead> Walk() {
+    std::vector<ViewRead> reads;
     for (int frame = kFrames - 1; frame >= 0; --frame)
-        frames.push_back(frame);
-    frames.insert(frames.end(), {30, 29, 31, 32, 13, 12, 11, 45, 44, 0, 1, 59, 58, 24, 23});
-    return frames;
+        reads.push_back({frame, PassedFrames::kKeep});
+    for (const int frame : {30, 29, 31, 32, 13, 12, 11, 45, 44, 0, 1, 59, 58, 24, 23})
+        reads.push_back({frame, PassedFrames::kDrop});
+    return reads;
 }
 
 class ViewCache : public testing::TestWithParam<MovieKind> {
@@ -120,12 +127,12 @@ TEST_P(ViewCache, StepsBackAndSeeksShowExactlyTheFrameAskedFor) {
             decoder.SetViewCacheBound(bound);
             std::set<int> keyFrames;
             int decoded = 0;
-            for (const int frame : Walk()) {
+            for (const auto& [frame, passed] : Walk()) {
                 keyFrames.insert(decoder.KeyFrameAtOrBefore(frame));
-                if (!decoder.ViewFrames().Contains(frame, box))
+                if (!decoder.HasForView(frame, box))
                     ++decoded;
                 decoder.Seek(frame);
-                const cv::Mat shown = decoder.ReadForView(box);
+                const cv::Mat shown = decoder.ReadForView(box, passed);
                 const cv::Mat& expected = fresh[static_cast<std::size_t>(frame)];
                 EXPECT_TRUE(SamePixels(shown, expected)) << "frame " << frame;
                 if (box == kWholeView) {
@@ -150,7 +157,7 @@ TEST_P(ViewCache, WholeAndExportReadsNeitherUseNorFillTheFramesKept) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(Movie().string()));
     decoder.Seek(40);
-    ASSERT_FALSE(decoder.ReadForView(kViewBox).empty());
+    ASSERT_FALSE(decoder.ReadForView(kViewBox, PassedFrames::kKeep).empty());
     const std::size_t kept = decoder.ViewFrames().Count();
     ASSERT_GT(kept, 1u);
     for (const int frame : {39, 40, 12, 2, 59}) {
@@ -164,6 +171,19 @@ TEST_P(ViewCache, WholeAndExportReadsNeitherUseNorFillTheFramesKept) {
         EXPECT_FALSE(decoder.Read(kViewBox).empty());
     }
     EXPECT_EQ(decoder.ViewFrames().Count(), kept);
+}
+
+TEST_P(ViewCache, ASeekKeepsOnlyTheFrameItShows) {
+    MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Movie().string()));
+    decoder.SetViewCacheBound(FrameCache::kDefaultBound);
+    for (const int frame : {45, 30, 59, 13}) {
+        decoder.Seek(frame);
+        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView)), frame);
+        EXPECT_TRUE(decoder.HasForView(frame, kWholeView));
+        EXPECT_FALSE(decoder.HasForView(frame - 1, kWholeView)) << frame;
+    }
+    EXPECT_EQ(decoder.ViewFrames().Count(), 4u);
 }
 
 TEST_P(ViewCache, WhatTheCallerDrawsOnAFrameStaysOutOfTheOneKept) {
@@ -193,8 +213,8 @@ TEST(ViewCacheOpen, OpeningOrClosingForgetsTheFramesKept) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(small.string()));
     decoder.Seek(5);
-    ASSERT_FALSE(decoder.ReadForView(kWholeView).empty());
-    ASSERT_GT(decoder.ViewFrames().Count(), 0u);
+    ASSERT_FALSE(decoder.ReadForView(kWholeView, PassedFrames::kKeep).empty());
+    ASSERT_GT(decoder.ViewFrames().Count(), 1u);
     ASSERT_TRUE(decoder.Open(large.string()));
     EXPECT_EQ(decoder.ViewFrames().Count(), 0u);
     decoder.Seek(5);
@@ -205,6 +225,31 @@ TEST(ViewCacheOpen, OpeningOrClosingForgetsTheFramesKept) {
     decoder.Close();
     EXPECT_EQ(decoder.ViewFrames().Count(), 0u);
     EXPECT_TRUE(decoder.ReadForView(kWholeView).empty());
+}
+
+TEST(ViewCacheLargeFrames, AFourKMovieKeepsFewerFramesNeverMoreMemory) {
+    const TempDir folder("kivaro-view-cache-4k");
+    FixtureMovieOptions options;
+    options.frameCount = 8;
+    options.width = 3840;
+    options.height = 2160;
+    options.codec = FixtureCodec::H264;
+    const fs::path movie = WriteFixtureMovieIn(folder.Path(), "uhd", options);
+    const std::size_t frameBytes = std::size_t{3840} * 2160 * 3;
+    // Room for two whole frames and a half.
+    const std::size_t bound = frameBytes * 5 / 2;
+
+    MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(movie.string()));
+    decoder.SetViewCacheBound(bound);
+    for (int frame = options.frameCount - 1; frame >= 0; --frame) {
+        decoder.Seek(frame);
+        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, PassedFrames::kKeep)), frame);
+        EXPECT_LE(decoder.ViewFrames().Bytes(), bound) << "frame " << frame;
+        EXPECT_LE(decoder.ViewFrames().Count(), 2u) << "frame " << frame;
+    }
+    // The frames a step back passed were kept as far as the bound holds.
+    EXPECT_TRUE(decoder.HasForView(0, kWholeView));
 }
 
 } // namespace
