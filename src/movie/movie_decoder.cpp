@@ -135,12 +135,13 @@ cv::Mat MovieDecoder::Read(cv::Size fit) {
     return Convert(fit);
 }
 
-cv::Mat MovieDecoder::ReadForView(cv::Size fit, PassedFrames passed) {
+cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
     if (!IsOpen())
         return {};
     cv::Mat image = m_viewFrames.Find(m_target, fit);
     if (image.empty()) {
-        if (!Reach(m_target, passed == PassedFrames::kKeep ? &fit : nullptr))
+        const Passing keep{fit, stepBack};
+        if (!Reach(m_target, stepBack > 0 ? &keep : nullptr))
             return {};
         image = Convert(fit);
         m_viewFrames.Keep(m_target, fit, image);
@@ -157,14 +158,14 @@ bool MovieDecoder::Grab() {
     return true;
 }
 
-bool MovieDecoder::Reach(int frame, const cv::Size* keepFit) {
+bool MovieDecoder::Reach(int frame, const Passing* keep) {
     if (frame < 0 || frame >= m_index.Count())
         return false;
     if (frame == m_held)
         return true;
     if (frame < m_next || SeekPays(frame))
-        return SeekTo(frame, keepFit);
-    return DecodeUntil(frame, keepFit);
+        return SeekTo(frame, keep);
+    return DecodeUntil(frame, keep);
 }
 
 int MovieDecoder::KeyFrameAtOrBefore(int frame) const {
@@ -186,10 +187,10 @@ bool MovieDecoder::SeekPays(int frame) const {
            frame - point.frame + kSeekCostInFrames < frame - m_next;
 }
 
-bool MovieDecoder::DecodeUntil(int frame, const cv::Size* keepFit) {
+bool MovieDecoder::DecodeUntil(int frame, const Passing* keep) {
     m_held = -1;
     // Pictures nothing refers to are skipped, but for those kept for the view.
-    const int wantedFrom = keepFit ? frame - FramesKeptBefore(*keepFit) : frame;
+    const int wantedFrom = keep ? frame - KeptReach(*keep) : frame;
     while (m_streams->DecodeNext(std::max(wantedFrom, m_next))) {
         const int got = m_index.FrameAt(m_streams->FramePlace());
         // Pictures passed already come again only from a damaged stream, and
@@ -201,15 +202,15 @@ bool MovieDecoder::DecodeUntil(int frame, const cv::Size* keepFit) {
         m_next = got + 1;
         if (got >= frame)
             return got == frame;
-        if (keepFit)
-            KeepPassed(got, frame, *keepFit);
+        if (keep)
+            KeepPassed(got, frame, *keep);
     }
     m_held = -1;
     m_next = m_index.Count();
     return false;
 }
 
-bool MovieDecoder::SeekTo(int frame, const cv::Size* keepFit) {
+bool MovieDecoder::SeekTo(int frame, const Passing* keep) {
     // A landing after the key frame asked for means the container missed it;
     // an earlier key frame is tried then.
     for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {
@@ -221,10 +222,10 @@ bool MovieDecoder::SeekTo(int frame, const cv::Size* keepFit) {
         if (landed < 0 || landed > point.place || from < 0 || from > frame)
             continue;
         m_next = from;
-        if (DecodeUntil(frame, keepFit))
+        if (DecodeUntil(frame, keep))
             return true;
     }
-    return Reopen() && DecodeUntil(frame, keepFit);
+    return Reopen() && DecodeUntil(frame, keep);
 }
 
 bool MovieDecoder::Reopen() {
@@ -236,19 +237,21 @@ bool MovieDecoder::Reopen() {
     return false;
 }
 
-void MovieDecoder::KeepPassed(int got, int frame, cv::Size fit) {
-    if (frame - got > FramesKeptBefore(fit) || m_viewFrames.Contains(got, fit))
+void MovieDecoder::KeepPassed(int got, int frame, const Passing& keep) {
+    const int back = frame - got;
+    if (back % keep.every != 0 || back > KeptReach(keep) || m_viewFrames.Contains(got, keep.fit))
         return;
-    m_viewFrames.Keep(got, fit, Convert(fit));
+    m_viewFrames.Keep(got, keep.fit, Convert(keep.fit));
 }
 
-int MovieDecoder::FramesKeptBefore(cv::Size fit) const {
+int MovieDecoder::KeptReach(const Passing& keep) const {
     // Frames further back than the bound holds would only push out nearer
     // ones. Before the first picture the size is unknown, and all are kept.
-    const auto frames = static_cast<std::size_t>(m_index.Count());
-    const std::size_t bytes = static_cast<std::size_t>(ConvertedSize(fit).area()) * 3;
-    const std::size_t held = std::min(bytes == 0 ? frames : m_viewFrames.Bound() / bytes, frames);
-    return held > 0 ? static_cast<int>(held) - 1 : 0;
+    const auto frames = static_cast<std::int64_t>(m_index.Count());
+    const auto bytes = static_cast<std::int64_t>(ConvertedSize(keep.fit).area()) * 3;
+    const std::int64_t held = std::min(
+        bytes == 0 ? frames : static_cast<std::int64_t>(m_viewFrames.Bound()) / bytes, frames);
+    return static_cast<int>(std::min(std::max(held - 1, std::int64_t{0}) * keep.every, frames));
 }
 
 cv::Size MovieDecoder::ConvertedSize(cv::Size fit) const {

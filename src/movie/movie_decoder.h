@@ -25,12 +25,6 @@ enum class SeekPolicy {
 // shape a player shows it.
 inline const cv::Size kWholeView{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 
-// What a read for the view does with the frames decoding passes on its way.
-enum class PassedFrames {
-    kDrop, // a seek or a step on: converting them would only delay the frame
-    kKeep, // a step back: the steps after it find them kept
-};
-
 // Frame-exact reading of one movie with FFmpeg's libraries. Frame n is the
 // n-th frame that reading the file from its beginning delivers, however the
 // container stores time; every landing is checked against the file's index.
@@ -58,8 +52,10 @@ public:
     cv::Mat Read(cv::Size fit = {});
     // The same as Read(fit), for the window: a frame converted for the view
     // before is served again without decoding, and every frame it converts is
-    // kept. Read never looks at nor adds to what is kept.
-    cv::Mat ReadForView(cv::Size fit, PassedFrames passed = PassedFrames::kDrop);
+    // kept. After a step back of `stepBack` frames, the frames decoding passes
+    // on which more steps of that size land are kept too; a seek (0) converts
+    // its frame alone. Read never looks at nor adds to what is kept.
+    cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
     // Whether ReadForView would serve `frame` at `fit` without decoding.
     bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }
     // The most memory the frames kept for the view take.
@@ -80,14 +76,20 @@ public:
     int KeyFrameAtOrBefore(int frame) const;
 
 private:
-    // With `keepFit`, the frames passed on the way are kept for the view.
-    bool Reach(int frame, const cv::Size* keepFit = nullptr);
+    // Which frames passed on the way to a frame are kept for the view: every
+    // `every`-th before it, converted to fit `fit`.
+    struct Passing {
+        cv::Size fit;
+        int every;
+    };
+    bool Reach(int frame, const Passing* keep = nullptr);
     bool SeekPays(int frame) const;
-    bool DecodeUntil(int frame, const cv::Size* keepFit);
-    bool SeekTo(int frame, const cv::Size* keepFit);
+    bool DecodeUntil(int frame, const Passing* keep);
+    bool SeekTo(int frame, const Passing* keep);
     bool Reopen();
-    void KeepPassed(int got, int frame, cv::Size fit);
-    int FramesKeptBefore(cv::Size fit) const;
+    void KeepPassed(int got, int frame, const Passing& keep);
+    // How far back of a frame passed frames are worth keeping.
+    int KeptReach(const Passing& keep) const;
     cv::Size ConvertedSize(cv::Size fit) const;
     cv::Mat Convert(cv::Size fit);
 

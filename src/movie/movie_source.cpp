@@ -34,8 +34,8 @@ cv::Mat MovieSource::Access::Read(cv::Size fit) {
     return m_source->m_decoder.Read(fit);
 }
 
-cv::Mat MovieSource::Access::ReadForView(cv::Size fit, PassedFrames passed) {
-    return m_source->m_decoder.ReadForView(fit, passed);
+cv::Mat MovieSource::Access::ReadForView(cv::Size fit, int stepBack) {
+    return m_source->m_decoder.ReadForView(fit, stepBack);
 }
 
 bool MovieSource::Access::HasForView(int frame, cv::Size fit) const {

@@ -29,7 +29,7 @@ public:
         cv::Mat Read(cv::Size fit = {});
         // Read(fit) for the window, through the frames kept for its view;
         // exports use Read, which never fills nor consults them.
-        cv::Mat ReadForView(cv::Size fit, PassedFrames passed = PassedFrames::kDrop);
+        cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
         bool HasForView(int frame, cv::Size fit) const;
         void SetViewCacheBound(std::size_t bytes);
         void ClearViewFrames();

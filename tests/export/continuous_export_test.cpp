@@ -583,7 +583,7 @@ TEST(ExportViewFrames, ARunEmptiesThemAndAddsNone) {
         {
             MovieSource::Access cap = rig.source.Acquire();
             cap.Seek(40);
-            ASSERT_FALSE(cap.ReadForView(box, PassedFrames::kKeep).empty());
+            ASSERT_FALSE(cap.ReadForView(box, /*stepBack=*/1).empty());
             ASSERT_TRUE(cap.HasForView(40, box));
         }
         rig.SetRange(0, 60);

@@ -249,7 +249,7 @@ TEST_P(ExactFrames, TheViewsStepsAndSeeksShowTheirFramesWithOrWithoutKeeping) {
         // Held back from the end, then held forward, then dragged about.
         for (int frame = Last(); frame >= 0; --frame) {
             cap.Seek(frame);
-            ExpectFrame(cap.ReadForView(kWholeView, PassedFrames::kKeep), frame);
+            ExpectFrame(cap.ReadForView(kWholeView, /*stepBack=*/1), frame);
         }
         for (int frame = 0; frame <= Last(); ++frame) {
             cap.Seek(frame);

@@ -25,6 +25,8 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 // Shrinks the frame, so that the view's conversion is not the whole frame's.
 const cv::Size kViewBox(40, 40);
+constexpr int kSeek = 0;
+constexpr int kOneStepBack = 1;
 
 struct MovieKind {
     std::string name;
@@ -94,7 +96,7 @@ bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
 
 struct ViewRead {
     int frame;
-    PassedFrames passed;
+    int stepBack;
 };
 
 // Steps back from the last frame to the first, keeping what decoding passes,
@@ -102,9 +104,9 @@ struct ViewRead {
 std::vector<ViewRead> Walk() {
     std::vector<ViewRead> reads;
     for (int frame = kFrames - 1; frame >= 0; --frame)
-        reads.push_back({frame, PassedFrames::kKeep});
+        reads.push_back({frame, kOneStepBack});
     for (const int frame : {30, 29, 31, 32, 13, 12, 11, 45, 44, 0, 1, 59, 58, 24, 23})
-        reads.push_back({frame, PassedFrames::kDrop});
+        reads.push_back({frame, kSeek});
     return reads;
 }
 
@@ -127,12 +129,12 @@ TEST_P(ViewCache, StepsBackAndSeeksShowExactlyTheFrameAskedFor) {
             decoder.SetViewCacheBound(bound);
             std::set<int> keyFrames;
             int decoded = 0;
-            for (const auto& [frame, passed] : Walk()) {
+            for (const auto& [frame, stepBack] : Walk()) {
                 keyFrames.insert(decoder.KeyFrameAtOrBefore(frame));
                 if (!decoder.HasForView(frame, box))
                     ++decoded;
                 decoder.Seek(frame);
-                const cv::Mat shown = decoder.ReadForView(box, passed);
+                const cv::Mat shown = decoder.ReadForView(box, stepBack);
                 const cv::Mat& expected = fresh[static_cast<std::size_t>(frame)];
                 EXPECT_TRUE(SamePixels(shown, expected)) << "frame " << frame;
                 if (box == kWholeView) {
@@ -157,7 +159,7 @@ TEST_P(ViewCache, WholeAndExportReadsNeitherUseNorFillTheFramesKept) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(Movie().string()));
     decoder.Seek(40);
-    ASSERT_FALSE(decoder.ReadForView(kViewBox, PassedFrames::kKeep).empty());
+    ASSERT_FALSE(decoder.ReadForView(kViewBox, kOneStepBack).empty());
     const std::size_t kept = decoder.ViewFrames().Count();
     ASSERT_GT(kept, 1u);
     for (const int frame : {39, 40, 12, 2, 59}) {
@@ -184,6 +186,22 @@ TEST_P(ViewCache, ASeekKeepsOnlyTheFrameItShows) {
         EXPECT_FALSE(decoder.HasForView(frame - 1, kWholeView)) << frame;
     }
     EXPECT_EQ(decoder.ViewFrames().Count(), 4u);
+}
+
+TEST_P(ViewCache, LongerStepsBackKeepTheFramesTheNextStepsLandOn) {
+    constexpr int kStep = 5;
+    MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Movie().string()));
+    decoder.Seek(kFrames - 1);
+    ASSERT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kStep)), kFrames - 1);
+    const int key = decoder.KeyFrameAtOrBefore(kFrames - 1);
+    for (int frame = key; frame < kFrames - 1; ++frame)
+        EXPECT_EQ(decoder.HasForView(frame, kWholeView), (kFrames - 1 - frame) % kStep == 0)
+            << "frame " << frame;
+    for (int frame = kFrames - 1 - kStep; frame >= 0; frame -= kStep) {
+        decoder.Seek(frame);
+        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kStep)), frame);
+    }
 }
 
 TEST_P(ViewCache, WhatTheCallerDrawsOnAFrameStaysOutOfTheOneKept) {
@@ -213,7 +231,7 @@ TEST(ViewCacheOpen, OpeningOrClosingForgetsTheFramesKept) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(small.string()));
     decoder.Seek(5);
-    ASSERT_FALSE(decoder.ReadForView(kWholeView, PassedFrames::kKeep).empty());
+    ASSERT_FALSE(decoder.ReadForView(kWholeView, kOneStepBack).empty());
     ASSERT_GT(decoder.ViewFrames().Count(), 1u);
     ASSERT_TRUE(decoder.Open(large.string()));
     EXPECT_EQ(decoder.ViewFrames().Count(), 0u);
@@ -244,7 +262,7 @@ TEST(ViewCacheLargeFrames, AFourKMovieKeepsFewerFramesNeverMoreMemory) {
     decoder.SetViewCacheBound(bound);
     for (int frame = options.frameCount - 1; frame >= 0; --frame) {
         decoder.Seek(frame);
-        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, PassedFrames::kKeep)), frame);
+        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kOneStepBack)), frame);
         EXPECT_LE(decoder.ViewFrames().Bytes(), bound) << "frame " << frame;
         EXPECT_LE(decoder.ViewFrames().Count(), 2u) << "frame " << frame;
     }
