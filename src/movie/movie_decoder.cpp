@@ -56,6 +56,8 @@ cv::Size ShownUnturned(cv::Size stored, double pixelAspect) {
 constexpr int kSeekCostInFrames = 8;
 // Landings checked before giving up and decoding from the file's beginning.
 constexpr int kSeekAttempts = 4;
+// Steps back a first step back keeps frames for: a second of a held key.
+constexpr int kFirstStepsKept = 32;
 
 } // namespace
 
@@ -114,6 +116,7 @@ void MovieDecoder::Close() {
     m_target = m_next = 0;
     m_held = -1;
     m_viewFrames.Clear();
+    m_lastForView = -1;
 }
 
 bool MovieDecoder::IsOpen() const {
@@ -140,13 +143,17 @@ cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
         return {};
     cv::Mat image = m_viewFrames.Find(m_target, fit);
     if (image.empty()) {
-        const Passing keep{fit, stepBack};
+        // A first step back costs little more than reaching its frame; each
+        // time a walk back runs out of kept frames, it keeps twice as many.
+        const bool walking = stepBack > 0 && m_lastForView == m_target + stepBack;
+        m_stepsKept = walking ? std::min(m_stepsKept * 2, m_index.Count()) : kFirstStepsKept;
+        const Passing keep{fit, stepBack, m_stepsKept};
         if (!Reach(m_target, stepBack > 0 ? &keep : nullptr))
             return {};
         image = Convert(fit);
         m_viewFrames.Keep(m_target, fit, image);
     }
-    ++m_target;
+    m_lastForView = m_target++;
     // The kept pixels must stay as they were decoded, whatever the caller draws.
     return image.clone();
 }
@@ -251,7 +258,9 @@ int MovieDecoder::KeptReach(const Passing& keep) const {
     const auto bytes = static_cast<std::int64_t>(ConvertedSize(keep.fit).area()) * 3;
     const std::int64_t held = std::min(
         bytes == 0 ? frames : static_cast<std::int64_t>(m_viewFrames.Bound()) / bytes, frames);
-    return static_cast<int>(std::min(std::max(held - 1, std::int64_t{0}) * keep.every, frames));
+    const std::int64_t steps =
+        std::min(std::max(held - 1, std::int64_t{0}), std::int64_t{keep.steps});
+    return static_cast<int>(std::min(steps * keep.every, frames));
 }
 
 cv::Size MovieDecoder::ConvertedSize(cv::Size fit) const {

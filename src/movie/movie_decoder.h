@@ -77,10 +77,11 @@ public:
 
 private:
     // Which frames passed on the way to a frame are kept for the view: every
-    // `every`-th before it, converted to fit `fit`.
+    // `every`-th before it, as many as `steps`, converted to fit `fit`.
     struct Passing {
         cv::Size fit;
         int every;
+        int steps;
     };
     bool Reach(int frame, const Passing* keep = nullptr);
     bool SeekPays(int frame) const;
@@ -103,4 +104,6 @@ private:
     int m_next = 0;   // what decoding on delivers
     int m_held = -1;  // the decoded frame at hand
     FrameCache m_viewFrames;
+    int m_lastForView = -1; // the frame ReadForView gave last
+    int m_stepsKept = 0;    // steps back the last walk back kept frames for
 };

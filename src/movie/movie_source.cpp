@@ -50,6 +50,10 @@ void MovieSource::Access::ClearViewFrames() {
     m_source->m_decoder.ClearViewFrames();
 }
 
+std::size_t MovieSource::Access::ViewFrameBytes() const {
+    return m_source->m_decoder.ViewFrames().Bytes();
+}
+
 bool MovieSource::Access::Grab() {
     return m_source->m_decoder.Grab();
 }

@@ -204,6 +204,24 @@ TEST_P(ViewCache, LongerStepsBackKeepTheFramesTheNextStepsLandOn) {
     }
 }
 
+TEST_P(ViewCache, AFirstStepBackKeepsASecondsStepsAWalkBackMore) {
+    MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Movie().string()));
+    const int last = kFrames - 1;
+    decoder.Seek(last);
+    ASSERT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kOneStepBack)), last);
+    const int key = decoder.KeyFrameAtOrBefore(last);
+    for (int frame = key; frame < last; ++frame)
+        EXPECT_EQ(decoder.HasForView(frame, kWholeView), frame >= last - 32) << "frame " << frame;
+    // Held on, past what the first step kept: all the way back to the key frame.
+    for (int frame = last - 1; frame >= key; --frame) {
+        decoder.Seek(frame);
+        EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kOneStepBack)), frame);
+    }
+    for (int frame = key; frame <= last; ++frame)
+        EXPECT_TRUE(decoder.HasForView(frame, kWholeView)) << "frame " << frame;
+}
+
 TEST_P(ViewCache, WhatTheCallerDrawsOnAFrameStaysOutOfTheOneKept) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(Movie().string()));
