@@ -145,7 +145,7 @@ cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
     if (image.empty()) {
         // A first step back costs little more than reaching its frame; each
         // time a walk back runs out of kept frames, it keeps twice as many.
-        const bool walking = stepBack > 0 && m_lastForView == m_target + stepBack;
+        const bool walking = stepBack > 0 && m_lastForView == std::int64_t{m_target} + stepBack;
         m_stepsKept = walking ? std::min(m_stepsKept * 2, m_index.Count()) : kFirstStepsKept;
         const Passing keep{fit, stepBack, m_stepsKept};
         if (!Reach(m_target, stepBack > 0 ? &keep : nullptr))
