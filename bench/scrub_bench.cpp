@@ -1,8 +1,9 @@
-// Times what the window's scrubbing asks of a movie: a step forward, a step
-// back at each place in a group of pictures, `<` held down, a random seek and
-// the key frame a drag shows at once. Positions are random but seeded, so that
-// two builds weigh the same frames. Prints one table, milliseconds per frame
-// shown, and the process's peak memory.
+// Times what the window's scrubbing asks of a movie, with the frames kept for
+// the view and without: a step forward, a step back at each place in a group
+// of pictures, `<` held down, a random seek, and a drag (what shows at once,
+// then the frame it settles on). Positions are random but seeded, so both
+// passes and two builds weigh the same frames. Prints one table, milliseconds
+// per frame shown, and the process's peak memory.
 
 #include "movie/movie_source.h"
 
@@ -32,33 +33,40 @@ struct Row {
     std::vector<double> ms;
 };
 
-// Shows frames as the view needs them: seek, then read at the picture's size.
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point begin) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+// Shows frames as the window does: seek, then read for the view at the
+// picture's size.
 class Viewer {
 public:
     Viewer(MovieSource::Access& cap, cv::Size view) : m_cap(cap), m_view(view) {}
 
-    double Show(int frame) {
+    double Show(int frame, int stepBack = 0) {
         const auto begin = Clock::now();
         m_cap.Seek(frame);
-        Check(m_cap.Read(m_view), frame);
+        Check(m_cap.ReadForView(m_view, stepBack), frame);
         return Since(begin);
     }
 
-    // What a drag shows at once: the key frame at or before `target`.
-    double ShowKeyFrameFor(int target) {
+    // What a drag shows at once: the target when it is kept, else the key
+    // frame at or before it.
+    double ShowCheapFrameFor(int target) {
         const auto begin = Clock::now();
-        const int key = m_cap.KeyFrameAtOrBefore(target);
-        m_cap.Seek(key);
-        Check(m_cap.Read(m_view), key);
+        const int cheap =
+            m_cap.HasForView(target, m_view) ? target : m_cap.KeyFrameAtOrBefore(target);
+        m_cap.Seek(cheap);
+        Check(m_cap.ReadForView(m_view), cheap);
         return Since(begin);
     }
+
+    // Each measurement starts with nothing kept, as after opening the movie.
+    void Forget() { m_cap.ClearViewFrames(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    static double Since(Clock::time_point begin) {
-        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-    }
     // A frame that fails would time nothing worth reporting.
     static void Check(const cv::Mat& shown, int frame) {
         if (shown.empty())
@@ -113,6 +121,7 @@ public:
     Scrub(Viewer& viewer, int frameCount, std::vector<Group> groups, unsigned seed)
         : m_viewer(viewer), m_frameCount(frameCount), m_groups(std::move(groups)), m_random(seed) {}
 
+    // Held down, `>` finds nothing kept ahead of it.
     Row StepForward(int repeat) {
         Row row{"step forward", {}};
         for (int i = 0; i < repeat; ++i) {
@@ -123,14 +132,16 @@ public:
         return row;
     }
 
-    // `place` picks the frame shown in a group before stepping back from it.
+    // The first step back into a group; `place` picks the frame shown in a
+    // group before stepping back from it.
     template <class Place> Row StepBack(const std::string& name, int repeat, Place place) {
         Row row{name, {}};
         for (int i = 0; i < repeat; ++i) {
+            m_viewer.Forget();
             const int shown = place(
                 m_groups[static_cast<std::size_t>(Pick(0, static_cast<int>(m_groups.size()) - 1))]);
             m_viewer.Show(shown);
-            row.ms.push_back(m_viewer.Show(shown - 1));
+            row.ms.push_back(m_viewer.Show(shown - 1, 1));
         }
         return row;
     }
@@ -139,10 +150,11 @@ public:
         Row every{"hold < " + std::to_string(kHeldSteps) + ", each step", {}};
         Row first{"hold < " + std::to_string(kHeldSteps) + ", first step", {}};
         for (int run = 0; run < runs; ++run) {
+            m_viewer.Forget();
             const int start = Pick(kHeldSteps, m_frameCount - 1);
             m_viewer.Show(start);
             for (int step = 1; step <= kHeldSteps; ++step) {
-                const double ms = m_viewer.Show(start - step);
+                const double ms = m_viewer.Show(start - step, 1);
                 every.ms.push_back(ms);
                 if (step == 1)
                     first.ms.push_back(ms);
@@ -153,20 +165,34 @@ public:
 
     Row RandomSeek(int repeat) {
         Row row{"random seek", {}};
-        for (int i = 0; i < repeat; ++i)
+        for (int i = 0; i < repeat; ++i) {
+            m_viewer.Forget();
+            m_viewer.Show(Pick(0, m_frameCount - 1));
             row.ms.push_back(m_viewer.Show(Pick(0, m_frameCount - 1)));
+        }
         return row;
     }
 
-    // A drag starts from the frame on show; without one, a target in the
-    // same group as the last would find its key frame still at hand.
-    Row KeyFrameForRandom(int repeat) {
-        Row row{"key frame at or before random", {}};
+    // A drag starts from the frame on show, shows something cheap at once,
+    // then settles on its target.
+    std::vector<Row> Drag(int repeat) {
+        Row cheap{"drag: shown at once", {}};
+        Row settled{"drag: settled on the target", {}};
         for (int i = 0; i < repeat; ++i) {
+            m_viewer.Forget();
             m_viewer.Show(Pick(0, m_frameCount - 1));
-            row.ms.push_back(m_viewer.ShowKeyFrameFor(Pick(0, m_frameCount - 1)));
+            const int target = Pick(0, m_frameCount - 1);
+            const double atOnce = m_viewer.ShowCheapFrameFor(target);
+            cheap.ms.push_back(atOnce);
+            settled.ms.push_back(atOnce + m_viewer.Show(target));
         }
-        return row;
+        return {cheap, settled};
+    }
+
+    // Back through the whole movie, as a long hold of `<` does.
+    void HoldBackThroughTheMovie() {
+        for (int frame = m_frameCount - 1; frame >= 0; --frame)
+            m_viewer.Show(frame, 1);
     }
 
 private:
@@ -178,12 +204,34 @@ private:
     std::mt19937 m_random;
 };
 
-void PrintTable(const std::vector<Row>& rows) {
-    std::printf("%-32s %5s %10s %10s\n", "measurement", "n", "median_ms", "p90_ms");
-    for (const Row& row : rows)
-        std::printf("%-32s %5zu %10.1f %10.1f\n", row.name.c_str(), row.ms.size(), Median(row.ms),
-                    P90(row.ms));
-    std::printf("%-32s %5s %10.1f %10s\n", "peak memory VmHWM (MB)", "-", PeakMegabytes(), "-");
+std::vector<Row> Measure(Scrub& scrub, int repeat, int holds) {
+    std::vector<Row> rows;
+    rows.push_back(scrub.StepForward(repeat));
+    rows.push_back(scrub.StepBack("step back, group start", repeat,
+                                  [](const Group& group) { return group.first + 1; }));
+    rows.push_back(scrub.StepBack("step back, group middle", repeat, [](const Group& group) {
+        return group.first + (group.end - group.first) / 2;
+    }));
+    rows.push_back(scrub.StepBack("step back, group end", repeat,
+                                  [](const Group& group) { return group.end - 1; }));
+    for (Row& row : scrub.HoldBack(holds))
+        rows.push_back(std::move(row));
+    rows.push_back(scrub.RandomSeek(repeat));
+    for (Row& row : scrub.Drag(repeat))
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+void PrintTable(const std::vector<Row>& off, const std::vector<Row>& on) {
+    std::printf("%-30s %4s %10s %10s %10s %10s %7s\n", "measurement", "n", "off_median", "off_p90",
+                "on_median", "on_p90", "on/off");
+    for (std::size_t i = 0; i < off.size(); ++i) {
+        const double offMedian = Median(off[i].ms);
+        const double onMedian = Median(on[i].ms);
+        std::printf("%-30s %4zu %10.1f %10.1f %10.1f %10.1f %7.2f\n", off[i].name.c_str(),
+                    off[i].ms.size(), offMedian, P90(off[i].ms), onMedian, P90(on[i].ms),
+                    offMedian > 0 ? onMedian / offMedian : 0.0);
+    }
 }
 
 } // namespace
@@ -245,25 +293,29 @@ int main(int argc, char** argv) {
         box.height, seed);
 
     Viewer viewer(cap, box);
-    Scrub scrub(viewer, cap.FrameCount(), groups, seed);
-    std::vector<Row> rows;
+    std::vector<Row> rows[2];
+    double peakOff = 0;
+    std::size_t keptBytes = 0;
     try {
-        rows.push_back(scrub.StepForward(repeat));
-        rows.push_back(scrub.StepBack("step back, group start", repeat,
-                                      [](const Group& group) { return group.first + 1; }));
-        rows.push_back(scrub.StepBack("step back, group middle", repeat, [](const Group& group) {
-            return group.first + (group.end - group.first) / 2;
-        }));
-        rows.push_back(scrub.StepBack("step back, group end", repeat,
-                                      [](const Group& group) { return group.end - 1; }));
-        for (Row& row : scrub.HoldBack(holds))
-            rows.push_back(std::move(row));
-        rows.push_back(scrub.RandomSeek(repeat));
-        rows.push_back(scrub.KeyFrameForRandom(repeat));
+        // Without frames kept first, so that its peak memory is its own.
+        for (const bool kept : {false, true}) {
+            cap.SetViewCacheBound(kept ? FrameCache::kDefaultBound : 0);
+            Scrub scrub(viewer, cap.FrameCount(), groups, seed);
+            rows[kept ? 1 : 0] = Measure(scrub, repeat, holds);
+            if (!kept)
+                peakOff = PeakMegabytes();
+            else
+                scrub.HoldBackThroughTheMovie();
+            keptBytes = cap.ViewFrameBytes();
+        }
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    PrintTable(rows);
+    PrintTable(rows[0], rows[1]);
+    std::printf("peak memory VmHWM: %.1f MB with nothing kept, %.1f MB with %.1f MB kept (bound "
+                "%zu MB)\n",
+                peakOff, PeakMegabytes(), static_cast<double>(keptBytes) / (1 << 20),
+                FrameCache::kDefaultBound >> 20);
     return 0;
 }

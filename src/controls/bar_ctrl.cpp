@@ -38,11 +38,19 @@ BarCtrl::BarCtrl(QWidget* parent) : QFrame(parent) {
     m_seekTimer.setSingleShot(true);
     m_seekTimer.setInterval(kSeekDelayMs);
     connect(&m_seekTimer, &QTimer::timeout, this, &BarCtrl::OnTimer);
+    // A window dragged larger resizes the view many times; one read at the end.
+    m_resizeTimer.setSingleShot(true);
+    m_resizeTimer.setInterval(kSeekDelayMs);
+    connect(&m_resizeTimer, &QTimer::timeout, this, &BarCtrl::OnViewResized);
 }
 
 void BarCtrl::Attach(CvWrapper* view, MovieSource* source) {
+    if (m_view != nullptr)
+        m_view->removeEventFilter(this);
     m_view = view;
     m_source = source;
+    if (m_view != nullptr)
+        m_view->installEventFilter(this);
 }
 
 std::optional<int> BarCtrl::FrameToX(int frame) const {
@@ -58,24 +66,67 @@ int BarCtrl::HitTest(double x) const {
     return bar_geometry::HitTest(x, marks, m_nFrameCount, contentsRect().width());
 }
 
-void BarCtrl::SeekAndShow() {
+void BarCtrl::SeekAndShow(int stepBack) {
     if (m_view == nullptr || m_source == nullptr)
         return;
     std::optional<MovieSource::Access> access = m_source->TryAcquire();
     if (!access)
         return;
-    access->Seek(m_nPos);
-    const cv::Mat frame = access->Read(kWholeView);
+    const int frame = m_nPos;
+    const cv::Size box = ViewBox();
+    access->Seek(frame);
+    const cv::Mat image = access->ReadForView(box, stepBack);
     access.reset();
-    m_view->ShowFrame(&frame);
+    Show(image, frame, box);
 }
 
 int BarCtrl::Step(int delta) {
     // In 64 bits: a huge interval must clamp, not wrap around.
-    m_nPos = CurrentFrameRule(std::int64_t{m_nPos.load()} + delta);
+    const int from = m_nPos;
+    m_nPos = CurrentFrameRule(std::int64_t{from} + delta);
     update();
-    SeekAndShow();
+    SeekAndShow(std::max(from - m_nPos, 0));
     return m_nPos;
+}
+
+cv::Size BarCtrl::ViewBox() const {
+    const QSize size = m_view->contentsRect().size();
+    return size.isEmpty() ? kWholeView : cv::Size(size.width(), size.height());
+}
+
+void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
+    m_nShown = frame.empty() ? -1 : number;
+    m_shownBox = box;
+    // A read for the view is a copy of its own, which nobody writes into.
+    m_view->ShowSharedFrame(frame);
+}
+
+void BarCtrl::ShowCheapFrame() {
+    if (m_view == nullptr || m_source == nullptr)
+        return;
+    std::optional<MovieSource::Access> access = m_source->TryAcquire();
+    if (!access)
+        return;
+    const int target = m_nPos;
+    const cv::Size box = ViewBox();
+    int cheap = target;
+    if (!access->HasForView(target, box)) {
+        cheap = access->KeyFrameAtOrBefore(target);
+        if (cheap < 0 || (m_nShown >= cheap && m_nShown <= target))
+            return;
+    }
+    if (cheap == m_nShown)
+        return;
+    access->Seek(cheap);
+    const cv::Mat image = access->ReadForView(box);
+    access.reset();
+    Show(image, cheap, box);
+}
+
+void BarCtrl::OnViewResized() {
+    const cv::Size box = ViewBox();
+    if (m_nShown >= 0 && (box.width > m_shownBox.width || box.height > m_shownBox.height))
+        SeekAndShow();
 }
 
 void BarCtrl::SetText(QString text) {
@@ -84,6 +135,8 @@ void BarCtrl::SetText(QString text) {
 
 void BarCtrl::SetTimes(FrameTimes times) {
     m_times = std::move(times);
+    // Another movie: the bar has shown none of its frames yet.
+    m_nShown = -1;
     update();
 }
 
@@ -103,6 +156,12 @@ bool BarCtrl::event(QEvent* event) {
         update();
     }
     return QFrame::event(event);
+}
+
+bool BarCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_resizeTimer.start();
+    return QFrame::eventFilter(watched, event);
 }
 
 int BarCtrl::ClientX(const QMouseEvent& event) const {
@@ -138,6 +197,7 @@ void BarCtrl::mouseMoveEvent(QMouseEvent* event) {
     case bar_geometry::kCurrentLine:
         m_nPos = CurrentFrameRule(frame);
         m_seekTimer.start();
+        ShowCheapFrame();
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "controls/bar_labels.h"
 #include "export/frame_range.h"
 #include "movie/frame_times.h"
+#include "movie/movie_decoder.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -33,9 +34,11 @@ public:
     // bar_geometry::kNothing, kStartMarker, kEndMarker or kCurrentLine.
     int HitTest(double x) const;
 
-    // Reads the frame at m_nPos and hands it to the view; does nothing while a
-    // run holds the movie, so the worker's position never moves under it.
-    void SeekAndShow();
+    // Reads the frame at m_nPos at the view's size and hands it to the view;
+    // does nothing while a run holds the movie, so the worker's position never
+    // moves under it. After a step back of `stepBack` frames, the frames that
+    // more such steps land on are kept as decoding passes them.
+    void SeekAndShow(int stepBack = 0);
     // Moves the current frame by `delta` within 0 .. frame count, redraws,
     // shows the frame and returns the new position.
     int Step(int delta);
@@ -55,9 +58,12 @@ public:
 
     // The delayed seek while the current line is dragged.
     const QTimer& SeekTimer() const { return m_seekTimer; }
+    // The frame last handed to the view; -1 before any of this movie.
+    int ShownFrame() const { return m_nShown; }
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -67,6 +73,15 @@ protected:
     void OnTimer();
 
 private:
+    // What the view holds room for; the whole frame before it has a size.
+    cv::Size ViewBox() const;
+    void Show(const cv::Mat& frame, int number, cv::Size box);
+    // While the line is dragged: the target if it is kept, else its key frame,
+    // decoded alone, unless the frame on show is nearer. Never exported: the
+    // delayed seek settles on the target.
+    void ShowCheapFrame();
+    // A view grown past the size its frame was read at gets it again, sharp.
+    void OnViewResized();
     int ClientX(const QMouseEvent& event) const;
     void DrawBar(QPainter& dc, int width, int height) const;
     // `pos` is the current frame as DrawBar read it for the line.
@@ -77,6 +92,9 @@ private:
     QString m_strText;
     FrameTimes m_times;
     QTimer m_seekTimer;
+    QTimer m_resizeTimer;
+    int m_nShown = -1;
+    cv::Size m_shownBox;
     CvWrapper* m_view = nullptr;
     MovieSource* m_source = nullptr;
 };

@@ -197,6 +197,9 @@ unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
     {
         MovieSource::Access cap = source.Acquire();
         opened = cap.IsOpened();
+        // A run never looks at the frames kept for the view; their memory is
+        // the encoder's while it runs.
+        cap.ClearViewFrames();
         if (opened)
             RunFrames(cap, settings, controls, events);
     }

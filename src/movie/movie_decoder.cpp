@@ -56,6 +56,8 @@ cv::Size ShownUnturned(cv::Size stored, double pixelAspect) {
 constexpr int kSeekCostInFrames = 8;
 // Landings checked before giving up and decoding from the file's beginning.
 constexpr int kSeekAttempts = 4;
+// Steps back a first step back keeps frames for: a second of a held key.
+constexpr int kFirstStepsKept = 32;
 
 } // namespace
 
@@ -113,6 +115,8 @@ void MovieDecoder::Close() {
     m_orientation = {};
     m_target = m_next = 0;
     m_held = -1;
+    m_viewFrames.Clear();
+    m_lastForView = -1;
 }
 
 bool MovieDecoder::IsOpen() const {
@@ -134,6 +138,26 @@ cv::Mat MovieDecoder::Read(cv::Size fit) {
     return Convert(fit);
 }
 
+cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
+    if (!IsOpen())
+        return {};
+    cv::Mat image = m_viewFrames.Find(m_target, fit);
+    if (image.empty()) {
+        // A first step back costs little more than reaching its frame; each
+        // time a walk back runs out of kept frames, it keeps twice as many.
+        const bool walking = stepBack > 0 && m_lastForView == std::int64_t{m_target} + stepBack;
+        m_stepsKept = walking ? std::min(m_stepsKept * 2, m_index.Count()) : kFirstStepsKept;
+        const Passing keep{fit, stepBack, m_stepsKept};
+        if (!Reach(m_target, stepBack > 0 ? &keep : nullptr))
+            return {};
+        image = Convert(fit);
+        m_viewFrames.Keep(m_target, fit, image);
+    }
+    m_lastForView = m_target++;
+    // The kept pixels must stay as they were decoded, whatever the caller draws.
+    return image.clone();
+}
+
 bool MovieDecoder::Grab() {
     if (!IsOpen() || !Reach(m_target))
         return false;
@@ -141,14 +165,14 @@ bool MovieDecoder::Grab() {
     return true;
 }
 
-bool MovieDecoder::Reach(int frame) {
+bool MovieDecoder::Reach(int frame, const Passing* keep) {
     if (frame < 0 || frame >= m_index.Count())
         return false;
     if (frame == m_held)
         return true;
     if (frame < m_next || SeekPays(frame))
-        return SeekTo(frame);
-    return DecodeUntil(frame);
+        return SeekTo(frame, keep);
+    return DecodeUntil(frame, keep);
 }
 
 int MovieDecoder::KeyFrameAtOrBefore(int frame) const {
@@ -170,9 +194,11 @@ bool MovieDecoder::SeekPays(int frame) const {
            frame - point.frame + kSeekCostInFrames < frame - m_next;
 }
 
-bool MovieDecoder::DecodeUntil(int frame) {
+bool MovieDecoder::DecodeUntil(int frame, const Passing* keep) {
     m_held = -1;
-    while (m_streams->DecodeNext(frame)) {
+    // Pictures nothing refers to are skipped, but for those kept for the view.
+    const int wantedFrom = keep ? frame - KeptReach(*keep) : frame;
+    while (m_streams->DecodeNext(std::max(wantedFrom, m_next))) {
         const int got = m_index.FrameAt(m_streams->FramePlace());
         // Pictures passed already come again only from a damaged stream, and
         // pictures shown before the key frame decoding restarted at refer to
@@ -183,13 +209,15 @@ bool MovieDecoder::DecodeUntil(int frame) {
         m_next = got + 1;
         if (got >= frame)
             return got == frame;
+        if (keep)
+            KeepPassed(got, frame, *keep);
     }
     m_held = -1;
     m_next = m_index.Count();
     return false;
 }
 
-bool MovieDecoder::SeekTo(int frame) {
+bool MovieDecoder::SeekTo(int frame, const Passing* keep) {
     // A landing after the key frame asked for means the container missed it;
     // an earlier key frame is tried then.
     for (int backOff = 0; backOff < kSeekAttempts; ++backOff) {
@@ -201,10 +229,10 @@ bool MovieDecoder::SeekTo(int frame) {
         if (landed < 0 || landed > point.place || from < 0 || from > frame)
             continue;
         m_next = from;
-        if (DecodeUntil(frame))
+        if (DecodeUntil(frame, keep))
             return true;
     }
-    return Reopen() && DecodeUntil(frame);
+    return Reopen() && DecodeUntil(frame, keep);
 }
 
 bool MovieDecoder::Reopen() {
@@ -216,15 +244,36 @@ bool MovieDecoder::Reopen() {
     return false;
 }
 
+void MovieDecoder::KeepPassed(int got, int frame, const Passing& keep) {
+    const int back = frame - got;
+    if (back % keep.every != 0 || back > KeptReach(keep) || m_viewFrames.Contains(got, keep.fit))
+        return;
+    m_viewFrames.Keep(got, keep.fit, Convert(keep.fit));
+}
+
+int MovieDecoder::KeptReach(const Passing& keep) const {
+    // Frames further back than the bound holds would only push out nearer
+    // ones. Before the first picture the size is unknown, and all are kept.
+    const auto frames = static_cast<std::int64_t>(m_index.Count());
+    const auto bytes = static_cast<std::int64_t>(ConvertedSize(keep.fit).area()) * 3;
+    const std::int64_t held = std::min(
+        bytes == 0 ? frames : static_cast<std::int64_t>(m_viewFrames.Bound()) / bytes, frames);
+    const std::int64_t steps =
+        std::min(std::max(held - 1, std::int64_t{0}), std::int64_t{keep.steps});
+    return static_cast<int>(std::min(steps * keep.every, frames));
+}
+
+cv::Size MovieDecoder::ConvertedSize(cv::Size fit) const {
+    const cv::Size size = m_streams->FrameSize();
+    if (fit.empty())
+        return size;
+    // The picture is stored unturned, so a quarter turn swaps the box's sides.
+    const cv::Size storedFit = m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
+    return ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
+}
+
 cv::Mat MovieDecoder::Convert(cv::Size fit) {
-    cv::Size size = m_streams->FrameSize();
-    if (!fit.empty()) {
-        // The picture is stored unturned, so a quarter turn swaps the box's sides.
-        const cv::Size storedFit =
-            m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
-        size = ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
-    }
-    cv::Mat image = m_streams->FrameToBgr(size);
+    cv::Mat image = m_streams->FrameToBgr(ConvertedSize(fit));
     Orient(image, m_orientation);
     return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/display_orientation.h"
+#include "movie/frame_cache.h"
 #include "movie/frame_index.h"
 #include "movie/frame_times.h"
 #include "movie/open_progress.h"
@@ -49,6 +50,19 @@ public:
     // a player shows, pixels drawn wider or narrower than high included,
     // shrunk to fit, which is cheaper to convert and to show.
     cv::Mat Read(cv::Size fit = {});
+    // The same as Read(fit), for the window: a frame converted for the view
+    // before is served again without decoding, and every frame it converts is
+    // kept. After a step back of `stepBack` frames, the frames decoding passes
+    // on which more steps of that size land are kept too; a seek (0) converts
+    // its frame alone. Read never looks at nor adds to what is kept.
+    cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
+    // Whether ReadForView would serve `frame` at `fit` without decoding.
+    bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }
+    // The most memory the frames kept for the view take.
+    void SetViewCacheBound(std::size_t bytes) { m_viewFrames.SetBound(bytes); }
+    // Gives their memory back, as an export run, which never uses them, starts.
+    void ClearViewFrames() { m_viewFrames.Clear(); }
+    const FrameCache& ViewFrames() const { return m_viewFrames; }
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.
     bool Grab();
@@ -62,11 +76,22 @@ public:
     int KeyFrameAtOrBefore(int frame) const;
 
 private:
-    bool Reach(int frame);
+    // Which frames passed on the way to a frame are kept for the view: every
+    // `every`-th before it, as many as `steps`, converted to fit `fit`.
+    struct Passing {
+        cv::Size fit;
+        int every;
+        int steps;
+    };
+    bool Reach(int frame, const Passing* keep = nullptr);
     bool SeekPays(int frame) const;
-    bool DecodeUntil(int frame);
-    bool SeekTo(int frame);
+    bool DecodeUntil(int frame, const Passing* keep);
+    bool SeekTo(int frame, const Passing* keep);
     bool Reopen();
+    void KeepPassed(int got, int frame, const Passing& keep);
+    // How far back of a frame passed frames are worth keeping.
+    int KeptReach(const Passing& keep) const;
+    cv::Size ConvertedSize(cv::Size fit) const;
     cv::Mat Convert(cv::Size fit);
 
     std::string m_path;
@@ -78,4 +103,7 @@ private:
     int m_target = 0; // what Read delivers
     int m_next = 0;   // what decoding on delivers
     int m_held = -1;  // the decoded frame at hand
+    FrameCache m_viewFrames;
+    int m_lastForView = -1; // the frame ReadForView gave last
+    int m_stepsKept = 0;    // steps back the last walk back kept frames for
 };

@@ -34,6 +34,26 @@ cv::Mat MovieSource::Access::Read(cv::Size fit) {
     return m_source->m_decoder.Read(fit);
 }
 
+cv::Mat MovieSource::Access::ReadForView(cv::Size fit, int stepBack) {
+    return m_source->m_decoder.ReadForView(fit, stepBack);
+}
+
+bool MovieSource::Access::HasForView(int frame, cv::Size fit) const {
+    return m_source->m_decoder.HasForView(frame, fit);
+}
+
+void MovieSource::Access::SetViewCacheBound(std::size_t bytes) {
+    m_source->m_decoder.SetViewCacheBound(bytes);
+}
+
+void MovieSource::Access::ClearViewFrames() {
+    m_source->m_decoder.ClearViewFrames();
+}
+
+std::size_t MovieSource::Access::ViewFrameBytes() const {
+    return m_source->m_decoder.ViewFrames().Bytes();
+}
+
 bool MovieSource::Access::Grab() {
     return m_source->m_decoder.Grab();
 }

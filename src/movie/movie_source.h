@@ -27,6 +27,14 @@ public:
         // The next frame, or an empty matrix when there is none; a non-empty
         // `fit` shrinks it to fit, keeping its shape.
         cv::Mat Read(cv::Size fit = {});
+        // Read(fit) for the window, through the frames kept for its view;
+        // exports use Read, which never fills nor consults them.
+        cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
+        bool HasForView(int frame, cv::Size fit) const;
+        void SetViewCacheBound(std::size_t bytes);
+        void ClearViewFrames();
+        // The memory the frames kept for the view take.
+        std::size_t ViewFrameBytes() const;
         // Moves past the next frame without converting it; false when Read
         // would have delivered nothing.
         bool Grab();

@@ -573,6 +573,33 @@ TEST(ExportSparseView, GetsFramesAtItsSizeButTheLastAndImagesStayWhole) {
     }
 }
 
+// The window keeps frames for its view; a run gives their memory back when it
+// starts and, reading frames of its own, adds none.
+TEST(ExportViewFrames, ARunEmptiesThemAndAddsNone) {
+    const cv::Size box(kMovieSide / 2, kMovieSide / 2);
+    for (const Mode mode : {Mode::Playback, Mode::Skip}) {
+        SCOPED_TRACE(ModeName(mode));
+        ExportRig rig(IndexedMovie());
+        {
+            MovieSource::Access cap = rig.source.Acquire();
+            cap.Seek(40);
+            ASSERT_FALSE(cap.ReadForView(box, /*stepBack=*/1).empty());
+            ASSERT_TRUE(cap.HasForView(40, box));
+        }
+        rig.SetRange(0, 60);
+        rig.settings.interval = 10;
+        rig.settings.viewSize = box;
+        rig.skipPlayback = SkipFlag(mode);
+
+        EXPECT_EQ(rig.Run(), 1U);
+
+        EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 10, 20, 30, 40, 50}));
+        MovieSource::Access cap = rig.source.Acquire();
+        for (int frame = 0; frame < 60; ++frame)
+            EXPECT_FALSE(cap.HasForView(frame, box)) << "frame " << frame;
+    }
+}
+
 // The start marker moves onto a frame the worker took only for the view, or
 // passed by; the decoder still holds it and the image is whole.
 class ExportStartMovedOntoViewFrame : public testing::TestWithParam<bool> {};

@@ -18,6 +18,7 @@
 #include "fixtures/reference_decode.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
+#include "movie/movie_source.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -233,6 +234,30 @@ TEST_P(ExactFrames, EverySeekLandsOnItsFrameWhicheverWayItGoes) {
             SCOPED_TRACE(testing::Message() << "seek to " << frame);
             cap.Seek(frame);
             ExpectFrame(cap.Read(), frame);
+        }
+    }
+}
+
+TEST_P(ExactFrames, TheViewsStepsAndSeeksShowTheirFramesWithOrWithoutKeeping) {
+    ASSERT_FALSE(Reference().empty());
+    for (const std::size_t bound : {FrameCache::kDefaultBound, std::size_t{0}}) {
+        SCOPED_TRACE(testing::Message() << "frames kept for the view up to " << bound << " bytes");
+        MovieSource source;
+        MovieSource::Access cap = source.Acquire();
+        ASSERT_TRUE(cap.Open(Movie().string()));
+        cap.SetViewCacheBound(bound);
+        // Held back from the end, then held forward, then dragged about.
+        for (int frame = Last(); frame >= 0; --frame) {
+            cap.Seek(frame);
+            ExpectFrame(cap.ReadForView(kWholeView, /*stepBack=*/1), frame);
+        }
+        for (int frame = 0; frame <= Last(); ++frame) {
+            cap.Seek(frame);
+            ExpectFrame(cap.ReadForView(kWholeView), frame);
+        }
+        for (const int frame : SeekTargets()) {
+            cap.Seek(frame);
+            ExpectFrame(cap.ReadForView(kWholeView), frame);
         }
     }
 }
