@@ -1,7 +1,7 @@
 // Times what the window's scrubbing asks of a movie, with the frames kept for
 // the view and without: a step forward, a step back at each place in a group
-// of pictures, `<` held down, a random seek, and a drag (what shows at once,
-// then the frame it settles on). Positions are random but seeded, so both
+// of pictures, `<` held down, a random seek, and a drag (what shows first,
+// and when the exact frame shows). Positions are random but seeded, so both
 // passes and two builds weigh the same frames. Prints one table, milliseconds
 // per frame shown, and the process's peak memory.
 
@@ -28,9 +28,10 @@ struct Group {
     int end;
 };
 
+// Milliseconds per sample, without frames kept for the view and with them.
 struct Row {
     std::string name;
-    std::vector<double> ms;
+    std::vector<double> ms[2];
 };
 
 using Clock = std::chrono::steady_clock;
@@ -63,8 +64,11 @@ public:
         return Since(begin);
     }
 
-    // Each measurement starts with nothing kept, as after opening the movie.
-    void Forget() { m_cap.ClearViewFrames(); }
+    // Each sample starts with nothing kept, as after opening the movie.
+    void Keep(bool kept) {
+        m_cap.SetViewCacheBound(kept ? FrameCache::kDefaultBound : 0);
+        m_cap.ClearViewFrames();
+    }
 
 private:
     // A frame that fails would time nothing worth reporting.
@@ -126,8 +130,10 @@ public:
         Row row{"step forward", {}};
         for (int i = 0; i < repeat; ++i) {
             const int shown = Pick(0, m_frameCount - 2);
-            m_viewer.Show(shown);
-            row.ms.push_back(m_viewer.Show(shown + 1));
+            Both(row, [&] {
+                m_viewer.Show(shown);
+                return m_viewer.Show(shown + 1);
+            });
         }
         return row;
     }
@@ -137,11 +143,12 @@ public:
     template <class Place> Row StepBack(const std::string& name, int repeat, Place place) {
         Row row{name, {}};
         for (int i = 0; i < repeat; ++i) {
-            m_viewer.Forget();
             const int shown = place(
                 m_groups[static_cast<std::size_t>(Pick(0, static_cast<int>(m_groups.size()) - 1))]);
-            m_viewer.Show(shown);
-            row.ms.push_back(m_viewer.Show(shown - 1, 1));
+            Both(row, [&] {
+                m_viewer.Show(shown);
+                return m_viewer.Show(shown - 1, 1);
+            });
         }
         return row;
     }
@@ -150,14 +157,16 @@ public:
         Row every{"hold < " + std::to_string(kHeldSteps) + ", each step", {}};
         Row first{"hold < " + std::to_string(kHeldSteps) + ", first step", {}};
         for (int run = 0; run < runs; ++run) {
-            m_viewer.Forget();
             const int start = Pick(kHeldSteps, m_frameCount - 1);
-            m_viewer.Show(start);
-            for (int step = 1; step <= kHeldSteps; ++step) {
-                const double ms = m_viewer.Show(start - step, 1);
-                every.ms.push_back(ms);
-                if (step == 1)
-                    first.ms.push_back(ms);
+            for (const bool kept : {false, true}) {
+                m_viewer.Keep(kept);
+                m_viewer.Show(start);
+                for (int step = 1; step <= kHeldSteps; ++step) {
+                    const double ms = m_viewer.Show(start - step, 1);
+                    every.ms[kept].push_back(ms);
+                    if (step == 1)
+                        first.ms[kept].push_back(ms);
+                }
             }
         }
         return {every, first};
@@ -166,37 +175,55 @@ public:
     Row RandomSeek(int repeat) {
         Row row{"random seek", {}};
         for (int i = 0; i < repeat; ++i) {
-            m_viewer.Forget();
-            m_viewer.Show(Pick(0, m_frameCount - 1));
-            row.ms.push_back(m_viewer.Show(Pick(0, m_frameCount - 1)));
+            const int from = Pick(0, m_frameCount - 1);
+            const int to = Pick(0, m_frameCount - 1);
+            Both(row, [&] {
+                m_viewer.Show(from);
+                return m_viewer.Show(to);
+            });
         }
         return row;
     }
 
-    // A drag starts from the frame on show, shows something cheap at once,
-    // then settles on its target.
+    // A drag starts from the frame on show. With frames kept, the window
+    // shows something cheap at once, then the target; without them, as
+    // before, nothing until the target.
     std::vector<Row> Drag(int repeat) {
-        Row cheap{"drag: shown at once", {}};
-        Row settled{"drag: settled on the target", {}};
+        Row first{"drag: first frame shown", {}};
+        Row exact{"drag: exact frame shown", {}};
         for (int i = 0; i < repeat; ++i) {
-            m_viewer.Forget();
-            m_viewer.Show(Pick(0, m_frameCount - 1));
+            const int from = Pick(0, m_frameCount - 1);
             const int target = Pick(0, m_frameCount - 1);
-            const double atOnce = m_viewer.ShowCheapFrameFor(target);
-            cheap.ms.push_back(atOnce);
-            settled.ms.push_back(atOnce + m_viewer.Show(target));
+            for (const bool kept : {false, true}) {
+                m_viewer.Keep(kept);
+                m_viewer.Show(from);
+                const double atOnce = kept ? m_viewer.ShowCheapFrameFor(target) : 0;
+                const double settled = atOnce + m_viewer.Show(target);
+                first.ms[kept].push_back(kept ? atOnce : settled);
+                exact.ms[kept].push_back(settled);
+            }
         }
-        return {cheap, settled};
+        return {first, exact};
     }
 
     // Back through the whole movie, as a long hold of `<` does.
     void HoldBackThroughTheMovie() {
+        m_viewer.Keep(true);
         for (int frame = m_frameCount - 1; frame >= 0; --frame)
             m_viewer.Show(frame, 1);
     }
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    // The same sample without frames kept and with them, one after the
+    // other, so that a busy machine weighs on both alike.
+    template <class Sample> void Both(Row& row, Sample sample) {
+        for (const bool kept : {false, true}) {
+            m_viewer.Keep(kept);
+            row.ms[kept].push_back(sample());
+        }
+    }
 
     Viewer& m_viewer;
     int m_frameCount;
@@ -222,15 +249,15 @@ std::vector<Row> Measure(Scrub& scrub, int repeat, int holds) {
     return rows;
 }
 
-void PrintTable(const std::vector<Row>& off, const std::vector<Row>& on) {
+void PrintTable(const std::vector<Row>& rows) {
     std::printf("%-30s %4s %10s %10s %10s %10s %7s\n", "measurement", "n", "off_median", "off_p90",
                 "on_median", "on_p90", "on/off");
-    for (std::size_t i = 0; i < off.size(); ++i) {
-        const double offMedian = Median(off[i].ms);
-        const double onMedian = Median(on[i].ms);
-        std::printf("%-30s %4zu %10.1f %10.1f %10.1f %10.1f %7.2f\n", off[i].name.c_str(),
-                    off[i].ms.size(), offMedian, P90(off[i].ms), onMedian, P90(on[i].ms),
-                    offMedian > 0 ? onMedian / offMedian : 0.0);
+    for (const Row& row : rows) {
+        const double offMedian = Median(row.ms[false]);
+        const double onMedian = Median(row.ms[true]);
+        std::printf("%-30s %4zu %10.1f %10.1f %10.1f %10.1f %7.2f\n", row.name.c_str(),
+                    row.ms[false].size(), offMedian, P90(row.ms[false]), onMedian,
+                    P90(row.ms[true]), offMedian > 0 ? onMedian / offMedian : 0.0);
     }
 }
 
@@ -293,29 +320,22 @@ int main(int argc, char** argv) {
         box.height, seed);
 
     Viewer viewer(cap, box);
-    std::vector<Row> rows[2];
-    double peakOff = 0;
-    std::size_t keptBytes = 0;
+    Scrub scrub(viewer, cap.FrameCount(), groups, seed);
+    std::vector<Row> rows;
+    double peakMeasured = 0;
     try {
-        // Without frames kept first, so that its peak memory is its own.
-        for (const bool kept : {false, true}) {
-            cap.SetViewCacheBound(kept ? FrameCache::kDefaultBound : 0);
-            Scrub scrub(viewer, cap.FrameCount(), groups, seed);
-            rows[kept ? 1 : 0] = Measure(scrub, repeat, holds);
-            if (!kept)
-                peakOff = PeakMegabytes();
-            else
-                scrub.HoldBackThroughTheMovie();
-            keptBytes = cap.ViewFrameBytes();
-        }
+        rows = Measure(scrub, repeat, holds);
+        peakMeasured = PeakMegabytes();
+        scrub.HoldBackThroughTheMovie();
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    PrintTable(rows[0], rows[1]);
-    std::printf("peak memory VmHWM: %.1f MB with nothing kept, %.1f MB with %.1f MB kept (bound "
-                "%zu MB)\n",
-                peakOff, PeakMegabytes(), static_cast<double>(keptBytes) / (1 << 20),
+    PrintTable(rows);
+    std::printf("peak memory VmHWM: %.1f MB after the measurements, %.1f MB after holding < "
+                "through the movie with %.1f MB kept (bound %zu MB)\n",
+                peakMeasured, PeakMegabytes(),
+                static_cast<double>(cap.ViewFrameBytes()) / (1 << 20),
                 FrameCache::kDefaultBound >> 20);
     return 0;
 }

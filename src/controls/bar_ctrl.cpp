@@ -97,7 +97,7 @@ cv::Size BarCtrl::ViewBox() const {
 void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
     m_nShown = frame.empty() ? -1 : number;
     m_shownBox = box;
-    // A read for the view is a copy of its own, which nobody writes into.
+    // Shared with the frames kept for the view; the view only paints it.
     m_view->ShowSharedFrame(frame);
 }
 

@@ -56,8 +56,9 @@ cv::Size ShownUnturned(cv::Size stored, double pixelAspect) {
 constexpr int kSeekCostInFrames = 8;
 // Landings checked before giving up and decoding from the file's beginning.
 constexpr int kSeekAttempts = 4;
-// Steps back a first step back keeps frames for: a second of a held key.
-constexpr int kFirstStepsKept = 32;
+// Steps back a first step back keeps frames for: each costs a conversion and
+// perhaps a decode that the step alone would not, so few until a key is held.
+constexpr int kFirstStepsKept = 16;
 
 } // namespace
 
@@ -154,8 +155,7 @@ cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
         m_viewFrames.Keep(m_target, fit, image);
     }
     m_lastForView = m_target++;
-    // The kept pixels must stay as they were decoded, whatever the caller draws.
-    return image.clone();
+    return image;
 }
 
 bool MovieDecoder::Grab() {

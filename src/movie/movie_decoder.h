@@ -54,7 +54,8 @@ public:
     // before is served again without decoding, and every frame it converts is
     // kept. After a step back of `stepBack` frames, the frames decoding passes
     // on which more steps of that size land are kept too; a seek (0) converts
-    // its frame alone. Read never looks at nor adds to what is kept.
+    // its frame alone. Read never looks at nor adds to what is kept. The
+    // pixels are those kept, shared: nobody may write into them.
     cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
     // Whether ReadForView would serve `frame` at `fit` without decoding.
     bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }

@@ -27,8 +27,9 @@ public:
         // The next frame, or an empty matrix when there is none; a non-empty
         // `fit` shrinks it to fit, keeping its shape.
         cv::Mat Read(cv::Size fit = {});
-        // Read(fit) for the window, through the frames kept for its view;
-        // exports use Read, which never fills nor consults them.
+        // Read(fit) for the window, through the frames kept for its view,
+        // whose pixels it shares: nobody may write into them. Exports use
+        // Read, which never fills nor consults them.
         cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
         bool HasForView(int frame, cv::Size fit) const;
         void SetViewCacheBound(std::size_t bytes);

@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first client x at which the bar reads frame `frame` or later.
-int XForFrame(const BarCtrl& bar, int frame) {
-    int x = 0;
-    while (bar.XToFrame(x) < frame)
-        ++x;
-    return x;
-}
-
 // What the bar's right end reads: a name and a time.
 QString Shown(const BarCtrl& bar) {
     const bar_labels::BarLabels labels = bar.Labels();

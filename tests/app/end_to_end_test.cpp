@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first client x at which the bar reads frame `frame` or later.
-int XForFrame(const BarCtrl& bar, int frame) {
-    int x = 0;
-    while (bar.XToFrame(x) < frame)
-        ++x;
-    return x;
-}
-
 void Click(CKivaroDlg& dlg, int id) {
     QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton);
 }

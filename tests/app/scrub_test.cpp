@@ -37,14 +37,6 @@ bool KeptForView(int frame, cv::Size box) {
     return g_cap.Acquire().HasForView(frame, box);
 }
 
-// The first client x at which the bar reads frame `frame` or later.
-int XForFrame(const BarCtrl& bar, int frame) {
-    int x = 0;
-    while (bar.XToFrame(x) < frame)
-        ++x;
-    return x;
-}
-
 struct Press {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -65,6 +57,9 @@ private slots:
 
 private:
     void Show(CKivaroDlg& dlg);
+    // Shows the window, opens the movie, sets the interval to 5 and focuses
+    // the bar, all as a user would.
+    void OpenWithIntervalFive(CKivaroDlg& dlg);
     // The key frame at or before `frame`, from the movie opened apart.
     int KeyFrameOf(int frame) const;
 
@@ -90,6 +85,14 @@ void ScrubTest::Show(CKivaroDlg& dlg) {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
 }
 
+void ScrubTest::OpenWithIntervalFive(CKivaroDlg& dlg) {
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    TypeInto(dlg, kIdInterval, "5");
+    dlg.m_bar.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(dlg.m_bar.hasFocus());
+}
+
 int ScrubTest::KeyFrameOf(int frame) const {
     MovieSource apart;
     MovieSource::Access cap = apart.Acquire();
@@ -106,11 +109,8 @@ void ScrubTest::stepsShowTheFrameTheBarNames() {
     QFETCH(std::size_t, bound);
     g_cap.Acquire().SetViewCacheBound(bound);
     CKivaroDlg dlg;
-    Show(dlg);
-    OpenByTyping(dlg, m_movie);
-    TypeInto(dlg, kIdInterval, "5");
-    dlg.m_bar.setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(dlg.m_bar.hasFocus());
+    OpenWithIntervalFive(dlg);
+    QVERIFY(dlg.m_bar.hasFocus());
 
     // From the last frame held back to before a key frame, on, by the interval
     // both ways, and to the start.
@@ -141,11 +141,8 @@ void ScrubTest::stepsShowTheFrameTheBarNames() {
 
 void ScrubTest::aStepBackKeepsTheFramesTheNextStepsLandOn() {
     CKivaroDlg dlg;
-    Show(dlg);
-    OpenByTyping(dlg, m_movie);
-    TypeInto(dlg, kIdInterval, "5");
-    dlg.m_bar.setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(dlg.m_bar.hasFocus());
+    OpenWithIntervalFive(dlg);
+    QVERIFY(dlg.m_bar.hasFocus());
     const cv::Size box = ViewBox(dlg);
 
     QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);

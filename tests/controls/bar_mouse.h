@@ -30,3 +30,11 @@ private:
 
     BarCtrl& m_bar;
 };
+
+// The first client x at which the bar reads frame `frame` or later.
+inline int XForFrame(const BarCtrl& bar, int frame) {
+    int x = 0;
+    while (bar.XToFrame(x) < frame)
+        ++x;
+    return x;
+}

@@ -204,7 +204,7 @@ TEST_P(ViewCache, LongerStepsBackKeepTheFramesTheNextStepsLandOn) {
     }
 }
 
-TEST_P(ViewCache, AFirstStepBackKeepsASecondsStepsAWalkBackMore) {
+TEST_P(ViewCache, AFirstStepBackKeepsAFewStepsAWalkBackMore) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(Movie().string()));
     const int last = kFrames - 1;
@@ -212,7 +212,7 @@ TEST_P(ViewCache, AFirstStepBackKeepsASecondsStepsAWalkBackMore) {
     ASSERT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView, kOneStepBack)), last);
     const int key = decoder.KeyFrameAtOrBefore(last);
     for (int frame = key; frame < last; ++frame)
-        EXPECT_EQ(decoder.HasForView(frame, kWholeView), frame >= last - 32) << "frame " << frame;
+        EXPECT_EQ(decoder.HasForView(frame, kWholeView), frame >= last - 16) << "frame " << frame;
     // Held on, past what the first step kept: all the way back to the key frame.
     for (int frame = last - 1; frame >= key; --frame) {
         decoder.Seek(frame);
@@ -220,16 +220,6 @@ TEST_P(ViewCache, AFirstStepBackKeepsASecondsStepsAWalkBackMore) {
     }
     for (int frame = key; frame <= last; ++frame)
         EXPECT_TRUE(decoder.HasForView(frame, kWholeView)) << "frame " << frame;
-}
-
-TEST_P(ViewCache, WhatTheCallerDrawsOnAFrameStaysOutOfTheOneKept) {
-    MovieDecoder decoder;
-    ASSERT_TRUE(decoder.Open(Movie().string()));
-    decoder.Seek(20);
-    cv::Mat first = decoder.ReadForView(kWholeView);
-    first.setTo(cv::Scalar::all(0));
-    decoder.Seek(20);
-    EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView)), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, ViewCache, testing::ValuesIn(Kinds()),
