@@ -15,6 +15,8 @@ namespace {
 
 // Enough to decode on past the first key frame; the seeks cover the rest.
 constexpr int kFramesInOrder = 4;
+// The window's steps back from the middle, through the frames kept for its view.
+constexpr int kStepsBack = 4;
 
 std::string SizeText(cv::Size size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -128,6 +130,12 @@ MovieReading ReadMovie(const fs::path& movie) {
     if (!cap.Read(kSmallView).empty())
         faults.push_back("frame " + std::to_string(count) + " of " + std::to_string(count) +
                          " reads");
+
+    for (int frame = count / 2; frame >= std::max(0, count / 2 - kStepsBack); --frame) {
+        cap.Seek(frame);
+        frames.View(cap.ReadForView(kSmallView, 1),
+                    "frame " + std::to_string(frame) + " stepped back to");
+    }
 
     cap.Seek(0);
     const cv::Size again = frames.View(cap.Read(kSmallView), "frame 0 sought back");
