@@ -11,6 +11,7 @@
 #include <future>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -104,18 +105,22 @@ void BarSeekTest::releaseShowsTheFrameAtPos_data() {
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("pressX");
     QTest::addColumn<int>("releaseX");
+    QTest::addColumn<int>("whileDragged");
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("start");
-    QTest::newRow("line dragged") << 0 << 0 << 70 << 10 << 0;
-    QTest::newRow("press near nothing") << 7 << 120 << 10 << 7 << 0;
-    QTest::newRow("start marker dragged") << 7 << 0 << 70 << 7 << 10;
-    QTest::newRow("line beyond the last frame") << 0 << 0 << 500 << kNoFrame << 0;
+    // Every frame of the fixture is a key frame: a dragged line shows its own
+    // frame at once. Past the last frame there is none to show.
+    QTest::newRow("line dragged") << 0 << 0 << 70 << 10 << 10 << 0;
+    QTest::newRow("press near nothing") << 7 << 120 << 10 << 3 << 7 << 0;
+    QTest::newRow("start marker dragged") << 7 << 0 << 70 << 3 << 7 << 10;
+    QTest::newRow("line beyond the last frame") << 0 << 0 << 500 << 3 << kNoFrame << 0;
 }
 
 void BarSeekTest::releaseShowsTheFrameAtPos() {
     QFETCH(int, pos);
     QFETCH(int, pressX);
     QFETCH(int, releaseX);
+    QFETCH(int, whileDragged);
     QFETCH(int, shown);
     QFETCH(int, start);
     Rig rig;
@@ -127,7 +132,7 @@ void BarSeekTest::releaseShowsTheFrameAtPos() {
     BarMouse mouse(rig.bar);
     mouse.Press(pressX);
     mouse.Drag(releaseX);
-    QCOMPARE(Shown(rig.view), 3); // moves read nothing
+    QCOMPARE(Shown(rig.view), whileDragged);
     mouse.Release(releaseX);
 
     QCOMPARE(Shown(rig.view), shown);
@@ -140,9 +145,9 @@ void BarSeekTest::timerShowsOnceAfterTheLastMove() {
     QSignalSpy timeout(&rig.bar.SeekTimer(), &QTimer::timeout);
     BarMouse mouse(rig.bar);
     mouse.Press(0);
-    for (int x : {37, 70, 138}) {
+    for (const auto& [x, frame] : {std::pair{37, 5}, {70, 10}, {138, 20}}) {
         mouse.Drag(x);
-        QCOMPARE(Shown(rig.view), kNoFrame);
+        QCOMPARE(Shown(rig.view), frame); // a key frame, shown at once
         QVERIFY(rig.bar.SeekTimer().isActive());
     }
     QCOMPARE(rig.bar.m_nPos.load(), 20);
