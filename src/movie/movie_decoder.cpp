@@ -197,7 +197,8 @@ bool MovieDecoder::SeekPays(int frame) const {
 bool MovieDecoder::DecodeUntil(int frame, const Passing* keep) {
     m_held = -1;
     // Pictures nothing refers to are skipped, but for those kept for the view.
-    const int wantedFrom = keep ? frame - KeptReach(*keep) : frame;
+    const int reach = keep ? KeptReach(*keep) : 0;
+    const int wantedFrom = frame - reach;
     while (m_streams->DecodeNext(std::max(wantedFrom, m_next))) {
         const int got = m_index.FrameAt(m_streams->FramePlace());
         // Pictures passed already come again only from a damaged stream, and
@@ -210,7 +211,7 @@ bool MovieDecoder::DecodeUntil(int frame, const Passing* keep) {
         if (got >= frame)
             return got == frame;
         if (keep)
-            KeepPassed(got, frame, *keep);
+            KeepPassed(got, frame, *keep, reach);
     }
     m_held = -1;
     m_next = m_index.Count();
@@ -244,9 +245,9 @@ bool MovieDecoder::Reopen() {
     return false;
 }
 
-void MovieDecoder::KeepPassed(int got, int frame, const Passing& keep) {
+void MovieDecoder::KeepPassed(int got, int frame, const Passing& keep, int reach) {
     const int back = frame - got;
-    if (back % keep.every != 0 || back > KeptReach(keep) || m_viewFrames.Contains(got, keep.fit))
+    if (back % keep.every != 0 || back > reach || m_viewFrames.Contains(got, keep.fit))
         return;
     m_viewFrames.Keep(got, keep.fit, Convert(keep.fit));
 }

@@ -89,7 +89,8 @@ private:
     bool DecodeUntil(int frame, const Passing* keep);
     bool SeekTo(int frame, const Passing* keep);
     bool Reopen();
-    void KeepPassed(int got, int frame, const Passing& keep);
+    // Keeps `got` when it is one of `keep`'s steps back of `frame`, within `reach`.
+    void KeepPassed(int got, int frame, const Passing& keep, int reach);
     // How far back of a frame passed frames are worth keeping.
     int KeptReach(const Passing& keep) const;
     cv::Size ConvertedSize(cv::Size fit) const;
