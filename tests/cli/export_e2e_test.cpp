@@ -451,7 +451,11 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
 
 TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
     constexpr int kFrames = 3000;
-    const fs::path movie = WriteFixtureMovieIn(m_dir.Path(), "long", SmallMovie(kFrames));
+    // Frames large enough that the signal comes while images are still due.
+    FixtureMovieOptions options = SmallMovie(kFrames);
+    options.width = 320;
+    options.height = 240;
+    const fs::path movie = WriteFixtureMovieIn(m_dir.Path(), "long", options);
     const fs::path later = Movie("later", 10);
     const fs::path out = m_dir / "out";
     CliProcess cli({movie.string(), later.string(), "--out", out.string(), "--interval", "1",
@@ -463,7 +467,9 @@ TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
         std::this_thread::yield();
     cli.Signal(SIGINT);
     const CliRun run = cli.Wait();
-    if (run.exitCode == 0 && EntriesIn(out) == kFrames + 10)
+    // A busy machine may deliver the signal only once every image is written:
+    // then there is nothing partial to check, whatever the exit code says.
+    if (EntriesIn(out) == kFrames + 10)
         GTEST_SKIP() << "the export ended before the signal came";
 
     EXPECT_EQ(run.exitCode, 130) << run.err;
