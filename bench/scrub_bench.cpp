@@ -1,9 +1,9 @@
 // Times what the window's scrubbing asks of a movie, with the frames kept for
-// the view and without: a step forward, a step back at each place in a group
-// of pictures, `<` held down, a random seek, and a drag (what shows first,
-// and when the exact frame shows). Positions are random but seeded, so both
-// passes and two builds weigh the same frames. Prints one table, milliseconds
-// per frame shown, and the process's peak memory.
+// the view and without: a step forward, `>` held down, a step back at each
+// place in a group of pictures, `<` held down, a random seek, and a drag (what
+// shows first, and when the exact frame shows). Positions are random but
+// seeded, so both passes and two builds weigh the same frames. Prints one
+// table, milliseconds per frame shown, and the process's peak memory.
 
 #include "movie/movie_source.h"
 
@@ -41,7 +41,8 @@ double Since(Clock::time_point begin) {
 }
 
 // Shows frames as the window does: seek, then read for the view at the
-// picture's size.
+// picture's size; once the frame is on screen, memory for the next is taken
+// while the window waits, which is not timed.
 class Viewer {
 public:
     Viewer(MovieSource::Access& cap, cv::Size view) : m_cap(cap), m_view(view) {}
@@ -50,7 +51,9 @@ public:
         const auto begin = Clock::now();
         m_cap.Seek(frame);
         Check(m_cap.ReadForView(m_view, stepBack), frame);
-        return Since(begin);
+        const double ms = Since(begin);
+        m_cap.ReadyNextViewFrame(m_view);
+        return ms;
     }
 
     // What a drag shows at once: the target when it is kept, else the key
@@ -61,7 +64,9 @@ public:
             m_cap.HasForView(target, m_view) ? target : m_cap.KeyFrameAtOrBefore(target);
         m_cap.Seek(cheap);
         Check(m_cap.ReadForView(m_view), cheap);
-        return Since(begin);
+        const double ms = Since(begin);
+        m_cap.ReadyNextViewFrame(m_view);
+        return ms;
     }
 
     // Each sample starts with nothing kept, as after opening the movie.
@@ -125,7 +130,22 @@ public:
     Scrub(Viewer& viewer, int frameCount, std::vector<Group> groups, unsigned seed)
         : m_viewer(viewer), m_frameCount(frameCount), m_groups(std::move(groups)), m_random(seed) {}
 
-    // Held down, `>` finds nothing kept ahead of it.
+    // Held down, `>` finds nothing kept ahead of it, and each frame it keeps
+    // takes memory of its own.
+    Row HoldForward(int runs) {
+        Row every{"hold > " + std::to_string(kHeldSteps) + ", each step", {}};
+        for (int run = 0; run < runs; ++run) {
+            const int start = Pick(0, m_frameCount - 1 - kHeldSteps);
+            for (const bool kept : {false, true}) {
+                m_viewer.Keep(kept);
+                m_viewer.Show(start);
+                for (int step = 1; step <= kHeldSteps; ++step)
+                    every.ms[kept].push_back(m_viewer.Show(start + step));
+            }
+        }
+        return every;
+    }
+
     Row StepForward(int repeat) {
         Row row{"step forward", {}};
         for (int i = 0; i < repeat; ++i) {
@@ -234,6 +254,7 @@ private:
 std::vector<Row> Measure(Scrub& scrub, int repeat, int holds) {
     std::vector<Row> rows;
     rows.push_back(scrub.StepForward(repeat));
+    rows.push_back(scrub.HoldForward(holds));
     rows.push_back(scrub.StepBack("step back, group start", repeat,
                                   [](const Group& group) { return group.first + 1; }));
     rows.push_back(scrub.StepBack("step back, group middle", repeat, [](const Group& group) {
@@ -280,7 +301,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--repeat", repeat, "random positions per measurement")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--holds", holds, "runs of holding < down")->check(CLI::PositiveNumber);
+    cli.add_option("--holds", holds, "runs of holding > and < down")->check(CLI::PositiveNumber);
     cli.add_option("--seed", seed, "seed of the random positions");
     CLI11_PARSE(cli, argc, argv);
 

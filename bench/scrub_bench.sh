@@ -1,9 +1,10 @@
 #!/bin/sh
-# Times scrubbing as the window does it: a step forward, a step back from the
-# start, middle and end of a group of pictures, < held down for 30 steps, a
-# random seek, and the key frame a drag shows at once. Each frame is read at
-# the size of the picture control. Prints one table per clip, the median and
-# 90th percentile in milliseconds, and the process's peak memory.
+# Times scrubbing as the window does it: a step forward, > held down for 30
+# steps, a step back from the start, middle and end of a group of pictures,
+# < held down for 30 steps, a random seek, and the key frame a drag shows at
+# once. Each frame is read at the size of the picture control. Prints one
+# table per clip, the median and 90th percentile in milliseconds, and the
+# process's peak memory.
 #
 #   bench/scrub_bench.sh [--seconds S] [--seconds-4k S] [--repeat N] [--holds N]
 #                        [--seed N] [--view WxH] [--build DIR | --binary FILE]
@@ -15,7 +16,7 @@
 # --seconds-4k asks otherwise. Each is generated once per length into the work
 # folder, which compare_ffmpeg.sh shares by default.
 # --repeat is the number of random positions per measurement, --holds the
-# number of times < is held; --seed picks the positions, the same for every
+# number of times > and < are each held; --seed picks the positions, the same for every
 # build. --view is the picture's box, by default the window's first size.
 # --binary times a scrub_bench built before, for example from older sources.
 # A step back decodes again from the key frame, so the 4K clip takes minutes on

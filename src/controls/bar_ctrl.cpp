@@ -97,6 +97,7 @@ cv::Size BarCtrl::ViewBox() const {
 void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
     m_nShown = frame.empty() ? -1 : number;
     m_shownBox = box;
+    m_readyAfterPaint = !frame.empty();
     // Shared with the frames kept for the view; the view only paints it.
     m_view->ShowSharedFrame(frame);
 }
@@ -127,6 +128,13 @@ void BarCtrl::OnViewResized() {
     const cv::Size box = ViewBox();
     if (m_nShown >= 0 && (box.width > m_shownBox.width || box.height > m_shownBox.height))
         SeekAndShow();
+}
+
+void BarCtrl::ReadyNextFrame() {
+    if (m_view == nullptr || m_source == nullptr)
+        return;
+    if (std::optional<MovieSource::Access> access = m_source->TryAcquire())
+        access->ReadyNextViewFrame(ViewBox());
 }
 
 void BarCtrl::SetText(QString text) {
@@ -161,6 +169,11 @@ bool BarCtrl::event(QEvent* event) {
 bool BarCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::Resize)
         m_resizeTimer.start();
+    // Posted from the paint, so it runs once the frame is on screen.
+    if (watched == m_view && event->type() == QEvent::Paint && m_readyAfterPaint) {
+        m_readyAfterPaint = false;
+        QTimer::singleShot(0, this, &BarCtrl::ReadyNextFrame);
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -82,6 +82,9 @@ private:
     void ShowCheapFrame();
     // A view grown past the size its frame was read at gets it again, sharp.
     void OnViewResized();
+    // Once a frame is on screen, before the next key, the memory the next
+    // frame will be kept in.
+    void ReadyNextFrame();
     int ClientX(const QMouseEvent& event) const;
     void DrawBar(QPainter& dc, int width, int height) const;
     // `pos` is the current frame as DrawBar read it for the line.
@@ -95,6 +98,7 @@ private:
     QTimer m_resizeTimer;
     int m_nShown = -1;
     cv::Size m_shownBox;
+    bool m_readyAfterPaint = false;
     CvWrapper* m_view = nullptr;
     MovieSource* m_source = nullptr;
 };

@@ -55,6 +55,9 @@ public:
     std::int64_t SeekTo(std::int64_t place);
     // The frame at hand in BGR, scaled to `size` unless it is empty.
     cv::Mat FrameToBgr(cv::Size size);
+    // The next FrameToBgr to `size` writes into memory taken now.
+    void ReadyConversion(cv::Size size) { m_converter.Ready(size); }
+    void DropReadyConversion() { m_converter.DropReady(); }
 
 private:
     void Close();

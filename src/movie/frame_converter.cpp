@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,10 @@ cv::Mat WithSlack(cv::Size size) {
     constexpr int kSlackBytes = 64 * 3;
     const int bytes = size.area() * 3;
     return cv::Mat(1, bytes + kSlackBytes, CV_8U).colRange(0, bytes).reshape(3, size.height);
+}
+
+cv::Size SizeOf(const cv::Mat& image) {
+    return {image.cols, image.rows};
 }
 
 } // namespace
@@ -88,9 +93,18 @@ cv::Mat FrameConverter::ToBgr(const AVFrame& frame, cv::Size size) {
     SwsContext* sws = Prepared(scaled ? m_scaled : m_whole, setup);
     if (!sws)
         return {};
-    const cv::Mat image = WithSlack(setup.out);
+    const cv::Mat image =
+        SizeOf(m_ready) == setup.out ? std::exchange(m_ready, cv::Mat()) : WithSlack(setup.out);
     std::uint8_t* planes[1] = {image.data};
     const int strides[1] = {static_cast<int>(image.step)};
     sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, strides);
     return image;
+}
+
+void FrameConverter::Ready(cv::Size size) {
+    if (SizeOf(m_ready) == size)
+        return;
+    m_ready = WithSlack(size);
+    // Writing is what makes the system hand out the pages.
+    m_ready.setTo(cv::Scalar::all(0));
 }

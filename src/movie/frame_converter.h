@@ -17,6 +17,11 @@ public:
 
     // `frame` in BGR, scaled to `size` unless it is empty.
     cv::Mat ToBgr(const AVFrame& frame, cv::Size size);
+    // Takes the memory for a picture of `size` now, pages and all, so that
+    // the next conversion to that size does not wait for the system to hand
+    // it out.
+    void Ready(cv::Size size);
+    void DropReady() { m_ready.release(); }
 
 private:
     // What a scaling context was made for; another frame of the same kind reuses it.
@@ -38,4 +43,5 @@ private:
 
     Context m_whole;
     Context m_scaled; // kept apart: switching sizes would rebuild one
+    cv::Mat m_ready;  // taken ahead, never written into yet
 };

@@ -158,6 +158,22 @@ cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
     return image;
 }
 
+void MovieDecoder::ClearViewFrames() {
+    m_viewFrames.Clear();
+    if (IsOpen())
+        m_streams->DropReadyConversion();
+}
+
+void MovieDecoder::ReadyNextViewFrame(cv::Size fit) {
+    if (!IsOpen())
+        return;
+    const cv::Size size = ConvertedSize(fit);
+    // A frame that will not be kept reuses the memory of the one it replaces.
+    if (static_cast<std::size_t>(size.area()) * 3 > m_viewFrames.Bound())
+        return;
+    m_streams->ReadyConversion(size);
+}
+
 bool MovieDecoder::Grab() {
     if (!IsOpen() || !Reach(m_target))
         return false;

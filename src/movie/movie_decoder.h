@@ -62,7 +62,12 @@ public:
     // The most memory the frames kept for the view take.
     void SetViewCacheBound(std::size_t bytes) { m_viewFrames.SetBound(bytes); }
     // Gives their memory back, as an export run, which never uses them, starts.
-    void ClearViewFrames() { m_viewFrames.Clear(); }
+    void ClearViewFrames();
+    // Every frame ReadForView converts is kept, so each takes fresh memory,
+    // which a system that hands it out page by page makes slow. The window
+    // calls this while it waits for input: the next frame converted at `fit`
+    // then writes into memory taken now.
+    void ReadyNextViewFrame(cv::Size fit);
     const FrameCache& ViewFrames() const { return m_viewFrames; }
     // Decodes the frame due without converting it, for a frame nobody looks
     // at; false when Read would have delivered nothing.

@@ -50,6 +50,10 @@ void MovieSource::Access::ClearViewFrames() {
     m_source->m_decoder.ClearViewFrames();
 }
 
+void MovieSource::Access::ReadyNextViewFrame(cv::Size fit) {
+    m_source->m_decoder.ReadyNextViewFrame(fit);
+}
+
 std::size_t MovieSource::Access::ViewFrameBytes() const {
     return m_source->m_decoder.ViewFrames().Bytes();
 }

@@ -34,6 +34,7 @@ public:
         bool HasForView(int frame, cv::Size fit) const;
         void SetViewCacheBound(std::size_t bytes);
         void ClearViewFrames();
+        void ReadyNextViewFrame(cv::Size fit);
         // The memory the frames kept for the view take.
         std::size_t ViewFrameBytes() const;
         // Moves past the next frame without converting it; false when Read

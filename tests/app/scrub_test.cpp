@@ -16,6 +16,7 @@
 
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,6 +38,12 @@ bool KeptForView(int frame, cv::Size box) {
     return g_cap.Acquire().HasForView(frame, box);
 }
 
+long PagesFaultedInByThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 struct Press {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -54,6 +61,7 @@ private slots:
     void aStepBackKeepsTheFramesTheNextStepsLandOn();
     void dragShowsACheapFrameAndExportsOnlyTheTarget();
     void aGrownViewGetsItsFrameAgainAtItsSize();
+    void aStepReadsIntoMemoryTakenWhileTheWindowWaited();
 
 private:
     void Show(CKivaroDlg& dlg);
@@ -227,6 +235,40 @@ void ScrubTest::aGrownViewGetsItsFrameAgainAtItsSize() {
     QTRY_VERIFY(dlg.m_view.Frame().cols > small);
     QVERIFY(dlg.m_view.Frame().cols <= ViewBox(dlg).width);
     QCOMPARE(dlg.m_bar.ShownFrame(), 1);
+}
+
+void ScrubTest::aStepReadsIntoMemoryTakenWhileTheWindowWaited() {
+    constexpr int kLargeFrames = 40;
+    const fs::path large = WriteFixtureMovieIn(
+        m_dir.Path(), "large-steps", {.frameCount = kLargeFrames, .width = 1600, .height = 1200});
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, large);
+    dlg.m_bar.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(dlg.m_bar.hasFocus());
+    const cv::Size box = ViewBox(dlg);
+    const long framePages = static_cast<long>(box.area()) * 3 / 4096;
+
+    long whileWaiting = 0;
+    long forKeys = 0;
+    for (int frame = 1; frame < kLargeFrames; ++frame) {
+        const long waited = PagesFaultedInByThisThread();
+        // Long enough for the view to paint and the window to wait for input.
+        QTest::qWait(50);
+        const long pressed = PagesFaultedInByThisThread();
+        QTest::keyClick(&dlg.m_bar, Qt::Key_Right);
+        whileWaiting += pressed - waited;
+        forKeys += PagesFaultedInByThisThread() - pressed;
+        QCOMPARE(ShownIndex(dlg), frame);
+    }
+    QVERIFY(KeptForView(1, box));
+    const QString faults = QString("%1 pages faulted in for the keys, %2 while waiting, %3 a frame")
+                               .arg(forKeys)
+                               .arg(whileWaiting)
+                               .arg(framePages);
+    // Only once memory freed before runs out does a frame kept need fresh pages.
+    QVERIFY2(forKeys + whileWaiting > 3 * framePages, qPrintable(faults));
+    QVERIFY2(forKeys < framePages, qPrintable(faults));
 }
 
 QTEST_MAIN(ScrubTest)

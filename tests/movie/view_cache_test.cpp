@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -141,6 +142,8 @@ TEST_P(ViewCache, StepsBackAndSeeksShowExactlyTheFrameAskedFor) {
                     EXPECT_EQ(ReadFrameIndex(shown), frame);
                 }
                 EXPECT_LE(decoder.ViewFrames().Bytes(), bound) << "frame " << frame;
+                // As the window does once the frame is on screen.
+                decoder.ReadyNextViewFrame(box);
                 if (bound < fourFrames) {
                     EXPECT_LE(decoder.ViewFrames().Count(), 3u);
                 }
@@ -276,6 +279,38 @@ TEST(ViewCacheLargeFrames, AFourKMovieKeepsFewerFramesNeverMoreMemory) {
     }
     // The frames a step back passed were kept as far as the bound holds.
     EXPECT_TRUE(decoder.HasForView(0, kWholeView));
+}
+
+long PagesFaultedInByThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Each frame kept needs memory of its own; taken ahead, the pages are not
+// faulted in while the frame is read.
+TEST(ViewCacheMemory, AFrameReadAfterReadyingWritesIntoMemoryTakenAhead) {
+    const TempDir folder("kivaro-view-cache-ready");
+    const FixtureMovieOptions options{
+        .frameCount = 24, .width = 640, .height = 480, .codec = FixtureCodec::H264};
+    const fs::path movie = WriteFixtureMovieIn(folder.Path(), "vga", options);
+    const long framePages = 640 * 480 * 3 / 4096;
+
+    MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(movie.string()));
+    decoder.Seek(0);
+    ASSERT_EQ(ReadFrameIndex(decoder.ReadForView(kWholeView)), 0);
+    long faulted = 0;
+    for (int frame = 1; frame < options.frameCount; ++frame) {
+        decoder.ReadyNextViewFrame(kWholeView);
+        const long before = PagesFaultedInByThisThread();
+        decoder.Seek(frame);
+        const cv::Mat shown = decoder.ReadForView(kWholeView);
+        faulted += PagesFaultedInByThisThread() - before;
+        EXPECT_EQ(ReadFrameIndex(shown), frame);
+    }
+    ASSERT_TRUE(decoder.HasForView(1, kWholeView));
+    EXPECT_LT(faulted, (options.frameCount - 1) * framePages / 10);
 }
 
 } // namespace
