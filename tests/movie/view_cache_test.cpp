@@ -281,6 +281,12 @@ TEST(ViewCacheLargeFrames, AFourKMovieKeepsFewerFramesNeverMoreMemory) {
     EXPECT_TRUE(decoder.HasForView(0, kWholeView));
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
 long PagesFaultedInByThisThread() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -310,6 +316,8 @@ TEST(ViewCacheMemory, AFrameReadAfterReadyingWritesIntoMemoryTakenAhead) {
         EXPECT_EQ(ReadFrameIndex(shown), frame);
     }
     ASSERT_TRUE(decoder.HasForView(1, kWholeView));
+    if (kSanitizedAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator faults pages in for its own books";
     EXPECT_LT(faulted, (options.frameCount - 1) * framePages / 10);
 }
 
