@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -56,12 +57,19 @@ public:
         return ms;
     }
 
-    // What a drag shows at once: the target when it is kept, else the key
-    // frame at or before it.
-    double ShowCheapFrameFor(int target) {
+    // What a drag shows at once, by the window's rule: the target when it is
+    // kept, else the key frame at or before it, unless the frame on show lies
+    // between the two, which is nearer. Nothing when nothing new shows.
+    std::optional<double> ShowCheapFrameFor(int shown, int target) {
         const auto begin = Clock::now();
-        const int cheap =
-            m_cap.HasForView(target, m_view) ? target : m_cap.KeyFrameAtOrBefore(target);
+        int cheap = target;
+        if (!m_cap.HasForView(target, m_view)) {
+            cheap = m_cap.KeyFrameAtOrBefore(target);
+            if (cheap < 0 || (shown >= cheap && shown <= target))
+                return std::nullopt;
+        }
+        if (cheap == shown)
+            return std::nullopt;
         m_cap.Seek(cheap);
         Check(m_cap.ReadForView(m_view), cheap);
         const double ms = Since(begin);
@@ -206,8 +214,9 @@ public:
     }
 
     // A drag starts from the frame on show. With frames kept, the window
-    // shows something cheap at once, then the target; without them, as
-    // before, nothing until the target.
+    // shows at once a frame cheap to reach, when one is nearer than the frame
+    // on show, then the target; without them, as before, nothing until the
+    // target.
     std::vector<Row> Drag(int repeat) {
         Row first{"drag: first frame shown", {}};
         Row exact{"drag: exact frame shown", {}};
@@ -217,9 +226,10 @@ public:
             for (const bool kept : {false, true}) {
                 m_viewer.Keep(kept);
                 m_viewer.Show(from);
-                const double atOnce = kept ? m_viewer.ShowCheapFrameFor(target) : 0;
-                const double settled = atOnce + m_viewer.Show(target);
-                first.ms[kept].push_back(kept ? atOnce : settled);
+                const std::optional<double> atOnce =
+                    kept ? m_viewer.ShowCheapFrameFor(from, target) : std::nullopt;
+                const double settled = atOnce.value_or(0) + m_viewer.Show(target);
+                first.ms[kept].push_back(atOnce.value_or(settled));
                 exact.ms[kept].push_back(settled);
             }
         }
