@@ -167,11 +167,10 @@ void MovieDecoder::ClearViewFrames() {
 void MovieDecoder::ReadyNextViewFrame(cv::Size fit) {
     if (!IsOpen())
         return;
-    const cv::Size size = ConvertedSize(fit);
     // A frame that will not be kept reuses the memory of the one it replaces.
-    if (static_cast<std::size_t>(size.area()) * 3 > m_viewFrames.Bound())
+    if (ConvertedBytes(fit) > m_viewFrames.Bound())
         return;
-    m_streams->ReadyConversion(size);
+    m_streams->ReadyConversion(ConvertedSize(fit));
 }
 
 bool MovieDecoder::Grab() {
@@ -272,7 +271,7 @@ int MovieDecoder::KeptReach(const Passing& keep) const {
     // Frames further back than the bound holds would only push out nearer
     // ones. Before the first picture the size is unknown, and all are kept.
     const auto frames = static_cast<std::int64_t>(m_index.Count());
-    const auto bytes = static_cast<std::int64_t>(ConvertedSize(keep.fit).area()) * 3;
+    const auto bytes = static_cast<std::int64_t>(ConvertedBytes(keep.fit));
     const std::int64_t held = std::min(
         bytes == 0 ? frames : static_cast<std::int64_t>(m_viewFrames.Bound()) / bytes, frames);
     const std::int64_t steps =
@@ -287,6 +286,10 @@ cv::Size MovieDecoder::ConvertedSize(cv::Size fit) const {
     // The picture is stored unturned, so a quarter turn swaps the box's sides.
     const cv::Size storedFit = m_orientation.SwapsSides() ? cv::Size(fit.height, fit.width) : fit;
     return ShrunkToFit(ShownUnturned(size, m_streams->PixelAspect()), storedFit);
+}
+
+std::size_t MovieDecoder::ConvertedBytes(cv::Size fit) const {
+    return static_cast<std::size_t>(ConvertedSize(fit).area()) * 3;
 }
 
 cv::Mat MovieDecoder::Convert(cv::Size fit) {

@@ -6,6 +6,7 @@
 #include "movie/frame_times.h"
 #include "movie/open_progress.h"
 
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -99,6 +100,8 @@ private:
     // How far back of a frame passed frames are worth keeping.
     int KeptReach(const Passing& keep) const;
     cv::Size ConvertedSize(cv::Size fit) const;
+    // What a frame converted at `fit` takes in BGR.
+    std::size_t ConvertedBytes(cv::Size fit) const;
     cv::Mat Convert(cv::Size fit);
 
     std::string m_path;

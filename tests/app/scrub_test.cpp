@@ -8,6 +8,7 @@
 #include "export/image_naming.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/page_faults.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 #include "movie/movie_source.h"
@@ -16,7 +17,6 @@
 
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -36,12 +36,6 @@ cv::Size ViewBox(CKivaroDlg& dlg) {
 
 bool KeptForView(int frame, cv::Size box) {
     return g_cap.Acquire().HasForView(frame, box);
-}
-
-long PagesFaultedInByThisThread() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
 }
 
 struct Press {

@@ -4,6 +4,7 @@
 
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/page_faults.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 #include "movie/movie_decoder.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -286,12 +286,6 @@ constexpr bool kSanitizedAllocator = true;
 #else
 constexpr bool kSanitizedAllocator = false;
 #endif
-
-long PagesFaultedInByThisThread() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
 
 // Each frame kept needs memory of its own; taken ahead, the pages are not
 // faulted in while the frame is read.
