@@ -55,3 +55,12 @@ make_clip_1080p() {
         -c:v libx264 -preset veryfast -pix_fmt yuv420p \
         -g 250 -keyint_min 250 -sc_threshold 0 -bf 3
 }
+
+# Sets clip_4k, made once per length: HEVC 3840x2160 at 30 fps, the same
+# groups, $seconds_4k long.
+make_clip_4k() {
+    clip_4k="$work/clip_4k_hevc_${seconds_4k}s.mp4"
+    generate "$clip_4k" -f lavfi -i "testsrc2=size=3840x2160:rate=30:duration=$seconds_4k" \
+        -c:v libx265 -preset veryfast -pix_fmt yuv420p \
+        -x265-params log-level=error:keyint=250:min-keyint=250:scenecut=0:bframes=3
+}

@@ -4,6 +4,7 @@
 // way of reaching frames, to weigh the choice against each way on its own.
 
 #include "controls/cv_wrapper.h"
+#include "controls/latest_for_ui.h"
 #include "export/continuous_export.h"
 #include "export/frame_range.h"
 #include "export/view_pacer.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,18 +27,21 @@ namespace {
 // Shows frames as the window does during a run, or takes none without --view.
 class BenchEvents : public ExportEvents {
 public:
-    explicit BenchEvents(CvWrapper* view) : m_view(view) {}
+    explicit BenchEvents(CvWrapper* view) : m_view(view) {
+        if (m_view)
+            m_frames = std::make_unique<LatestForUi<cv::Mat>>(
+                m_view, [view](cv::Mat frame) { view->ShowSharedFrame(std::move(frame)); });
+    }
 
     bool WantsFrame() override { return m_view && m_pacer.Due(ViewPacer::Clock::now()); }
-    void ShowFrame(const cv::Mat& frame) override {
+    void ShowFrame(int, const cv::Mat& frame) override {
         ++shown;
         if (!m_view)
             return;
         m_pacer.Shown(ViewPacer::Clock::now());
-        m_view->ShowSharedFrame(frame);
+        m_frames->Put(frame);
     }
     void ProgressText(const std::string&) override {}
-    void PositionChanged(int) override {}
     void WriteFailed(const std::string& message, int) override {
         std::fprintf(stderr, "%s\n", message.c_str());
         failed = true;
@@ -45,7 +50,7 @@ public:
         std::fprintf(stderr, "frame %d could not be read\n", frame);
         failed = true;
     }
-    void Finished() override {
+    void Finished(int) override {
         if (m_view)
             QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
     }
@@ -55,6 +60,7 @@ public:
 
 private:
     CvWrapper* m_view;
+    std::unique_ptr<LatestForUi<cv::Mat>> m_frames;
     ViewPacer m_pacer;
 };
 

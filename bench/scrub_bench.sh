@@ -34,10 +34,7 @@ view=
 read_options "--seconds-4k --holds --seed --view" "$@"
 find_bench scrub_bench
 make_clip_1080p
-clip_4k="$work/clip_4k_hevc_${seconds_4k}s.mp4"
-generate "$clip_4k" -f lavfi -i "testsrc2=size=3840x2160:rate=30:duration=$seconds_4k" \
-    -c:v libx265 -preset veryfast -pix_fmt yuv420p \
-    -x265-params log-level=error:keyint=250:min-keyint=250:scenecut=0:bframes=3
+make_clip_4k
 
 options="--repeat $repeat --holds $holds --seed $seed"
 [ -z "$view" ] || options="$options --view $view"

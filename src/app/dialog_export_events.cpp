@@ -3,45 +3,36 @@
 #include "app/kivaro_dlg.h"
 #include "export/export_messages.h"
 
+RunReports::RunReports(CKivaroDlg& dlg)
+    : frame(&dlg, [&dlg](RunFrame shown) { dlg.OnRunFrame(std::move(shown)); }),
+      text(&dlg, [&dlg](RunText progress) { dlg.OnRunProgress(progress.runId, progress.text); }),
+      failure(&dlg, [&dlg](std::string message) { dlg.OnRunFailed(message); }),
+      end(&dlg, [&dlg](RunEnd ended) { dlg.OnRunFinished(ended.runId, ended.position); }) {}
+
 DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId)
-    : m_dlg(dlg), m_runId(runId) {}
+    : m_reports(*dlg.m_runReports), m_runId(runId) {}
 
 bool DialogExportEvents::WantsFrame() {
     return m_pacer.Due(ViewPacer::Clock::now());
 }
 
-void DialogExportEvents::ShowFrame(const cv::Mat& frame) {
+void DialogExportEvents::ShowFrame(int frame, const cv::Mat& picture) {
     m_pacer.Shown(ViewPacer::Clock::now());
-    m_dlg.m_view.ShowSharedFrame(frame);
+    m_reports.frame.Put({m_runId, frame, picture});
 }
 
 void DialogExportEvents::ProgressText(const std::string& text) {
-    QMetaObject::invokeMethod(
-        &m_dlg, [dlg = &m_dlg, runId = m_runId, text] { dlg->OnRunProgress(runId, text); },
-        Qt::QueuedConnection);
-}
-
-void DialogExportEvents::PositionChanged(int) {
-    // The position itself is already in the shared range; the bar only redraws.
-    QMetaObject::invokeMethod(
-        &m_dlg.m_bar, [bar = &m_dlg.m_bar] { bar->update(); }, Qt::QueuedConnection);
+    m_reports.text.Put({m_runId, text});
 }
 
 void DialogExportEvents::WriteFailed(const std::string& message, int written) {
-    Failed(message + "\n" + SeriesStoppedLine(written));
+    m_reports.failure.Put(message + "\n" + SeriesStoppedLine(written));
 }
 
 void DialogExportEvents::ReadFailed(int frame, int written) {
-    Failed(SeriesStoppedMessage(frame, written));
+    m_reports.failure.Put(SeriesStoppedMessage(frame, written));
 }
 
-void DialogExportEvents::Failed(const std::string& message) {
-    QMetaObject::invokeMethod(
-        &m_dlg, [dlg = &m_dlg, message] { dlg->OnRunFailed(message); }, Qt::QueuedConnection);
-}
-
-void DialogExportEvents::Finished() {
-    QMetaObject::invokeMethod(
-        &m_dlg, [dlg = &m_dlg, runId = m_runId] { dlg->OnRunFinished(runId); },
-        Qt::QueuedConnection);
+void DialogExportEvents::Finished(int position) {
+    m_reports.end.Put({m_runId, position});
 }

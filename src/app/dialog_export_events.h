@@ -1,31 +1,59 @@
 #pragma once
 
+#include "controls/latest_for_ui.h"
 #include "export/continuous_export.h"
 #include "export/view_pacer.h"
 
 #include <cstdint>
+#include <opencv2/core/mat.hpp>
+#include <string>
 
 class CKivaroDlg;
 
-// Hands what a run reports over to the window's UI thread. The worker never
-// waits for the window; reports of a run the window no longer follows are
-// dropped there.
+struct RunFrame {
+    std::uint64_t runId;
+    int frame;
+    cv::Mat picture;
+};
+
+struct RunText {
+    std::uint64_t runId;
+    std::string text;
+};
+
+struct RunEnd {
+    std::uint64_t runId;
+    int position;
+};
+
+// What runs hand to the window's UI thread, each kind the newest only: a UI
+// thread that falls behind skips frames and counts instead of queueing them.
+// Owned by the window, which joins every run before it goes.
+struct RunReports {
+    explicit RunReports(CKivaroDlg& dlg);
+
+    LatestForUi<RunFrame> frame;
+    LatestForUi<RunText> text;
+    LatestForUi<std::string> failure;
+    LatestForUi<RunEnd> end;
+};
+
+// Hands what run `runId` reports over to the window's UI thread. The worker
+// never waits for the window and never touches a widget; reports of a run the
+// window no longer follows are dropped there.
 class DialogExportEvents : public ExportEvents {
 public:
     DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId);
 
     bool WantsFrame() override;
-    void ShowFrame(const cv::Mat& frame) override;
+    void ShowFrame(int frame, const cv::Mat& picture) override;
     void ProgressText(const std::string& text) override;
-    void PositionChanged(int frame) override;
     void WriteFailed(const std::string& message, int written) override;
     void ReadFailed(int frame, int written) override;
-    void Finished() override;
+    void Finished(int position) override;
 
 private:
-    void Failed(const std::string& message);
-
-    CKivaroDlg& m_dlg;
-    std::uint64_t m_runId;
+    RunReports& m_reports;
+    const std::uint64_t m_runId;
     ViewPacer m_pacer; // worker-thread state
 };

@@ -31,7 +31,9 @@ constexpr int kButtonPadding = 16;
 
 } // namespace
 
-CKivaroDlg::CKivaroDlg(QWidget* parent) : QDialog(parent), m_bar(this), m_view(this) {
+CKivaroDlg::CKivaroDlg(QWidget* parent)
+    : QDialog(parent), m_bar(this), m_view(this),
+      m_runReports(std::make_unique<RunReports>(*this)) {
     m_desktop = QtDesktop(this);
     m_bar.Attach(&m_view, &g_cap);
     OnInitDialog();

@@ -18,6 +18,8 @@
 #include <thread>
 
 class DialogExportEvents;
+struct RunFrame;
+struct RunReports;
 
 // The main window: owns every piece of state of the running program and
 // routes each command to the code that does the work.
@@ -52,9 +54,10 @@ public:
     void UpdateRunButtons();
 
     // Reports of run `runId`, delivered on the UI thread.
+    void OnRunFrame(RunFrame shown);
     void OnRunProgress(std::uint64_t runId, const std::string& text);
     void OnRunFailed(const std::string& message);
-    void OnRunFinished(std::uint64_t runId);
+    void OnRunFinished(std::uint64_t runId, int position);
 
     void OnAbout();
     void OnStepBackInterval();
@@ -71,6 +74,7 @@ public:
     void accept() override;
     void done(int result) override;
 
+    // A stop was asked; the worker reads it between frames.
     std::atomic<bool> m_bStopped{false};
     std::string m_strPrevPath;
     std::string m_strMoviePath;
@@ -90,6 +94,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class DialogExportEvents;
+
     // The keys of the focused range bar, as its step buttons; false for others.
     bool OnBarKey(const QKeyEvent& event);
     void OnInitDialog();
@@ -97,7 +103,8 @@ private:
     void ConnectCommands();
     void MoveControl(int id, const QRect& rect, bool repaint);
     bool RefuseUnsafeImageExt();
-    // Raises the stop flag and waits for the worker, which never waits for us.
+    // Raises the stop flag and waits for the worker, which never waits for us;
+    // what it still has to report is dropped.
     void StopWorker();
 
     Desktop m_desktop;
@@ -110,6 +117,9 @@ private:
     // Its black bars, measured at its first single-frame export.
     std::optional<Border> m_movieBorder;
     std::thread m_worker;
+    std::unique_ptr<RunReports> m_runReports;
     std::unique_ptr<DialogExportEvents> m_runEvents;
     std::uint64_t m_runId = 0;
+    // A run started and not yet heard to end: apart from a stop being asked.
+    bool m_bRunning = false;
 };

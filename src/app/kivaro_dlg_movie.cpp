@@ -9,6 +9,8 @@
 
 bool CKivaroDlg::LoadMovie() {
     StopWorker();
+    // The movie is about to be closed; a read in hand gives up at once.
+    m_bar.StopReading();
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
     m_movieBorder.reset();
@@ -22,19 +24,19 @@ bool CKivaroDlg::LoadMovie() {
         m_bar.update();
         return false;
     }
-    MovieSource::Access cap = g_cap.Acquire();
     m_strLoadedPath = m_strMoviePath;
     m_bar.SetText(QString());
-
-    const int frameCount = cap.FrameCount();
-    m_bar.m_nFrameCount = frameCount;
-    m_bar.m_nEnd = frameCount;
-    m_bar.m_nStart = 0;
-    m_bar.m_nPos = 0;
-    m_bar.SetTimes(cap.Times());
-
-    const cv::Mat first = cap.Read(kWholeView);
-    m_view.ShowFrame(&first);
+    {
+        MovieSource::Access cap = g_cap.Acquire();
+        const int frameCount = cap.FrameCount();
+        m_bar.m_nFrameCount = frameCount;
+        m_bar.m_nEnd = frameCount;
+        m_bar.m_nStart = 0;
+        m_bar.m_nPos = 0;
+        m_bar.SetTimes(cap.Times());
+    }
+    // The first frame comes from the view's reader, like every other.
+    m_bar.SeekAndShow();
 
     m_strOutDir = ProposeOutDir(m_strMoviePath);
     UpdateData(false);

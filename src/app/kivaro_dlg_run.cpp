@@ -12,11 +12,9 @@ void CKivaroDlg::OnStart() {
     UpdateData(true);
     // A stopped run may still be finishing its frame; it never waits for us.
     StopWorker();
-    {
-        std::optional<MovieSource::Access> cap = g_cap.TryAcquire();
-        if (!cap || !cap->IsOpened())
-            return;
-    }
+    // Asked of the window, not the movie, which the view's reader may hold for a frame.
+    if (m_strLoadedPath.empty())
+        return;
     if (RefuseUnsafeImageExt())
         return;
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
@@ -25,7 +23,10 @@ void CKivaroDlg::OnStart() {
         return;
 
     m_bStopped = false;
+    m_bRunning = true;
     UpdateRunButtons();
+    // Reads for the view give up, so that the run has the movie at once.
+    m_bar.StartRun();
 
     const QSize viewSize = m_view.contentsRect().size();
     const ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt, m_nInterval,
@@ -43,14 +44,27 @@ void CKivaroDlg::OnStop() {
 }
 
 void CKivaroDlg::UpdateRunButtons() {
-    GetDlgItem(kIdStart)->setEnabled(m_bStopped);
-    GetDlgItem(kIdStop)->setEnabled(!m_bStopped);
+    GetDlgItem(kIdStart)->setEnabled(!m_bRunning || m_bStopped);
+    GetDlgItem(kIdStop)->setEnabled(m_bRunning && !m_bStopped);
 }
 
 void CKivaroDlg::StopWorker() {
     m_bStopped = true;
     if (m_worker.joinable())
         m_worker.join();
+    if (m_bRunning) {
+        // Its reports still queued belong to no run the window follows.
+        ++m_runId;
+        m_bRunning = false;
+        m_bar.EndRun(m_bar.m_nPos);
+        UpdateRunButtons();
+    }
+}
+
+void CKivaroDlg::OnRunFrame(RunFrame shown) {
+    if (shown.runId != m_runId || !m_bRunning)
+        return;
+    m_bar.ShowRunFrame(shown.frame, std::move(shown.picture));
 }
 
 void CKivaroDlg::OnRunProgress(std::uint64_t runId, const std::string& text) {
@@ -64,8 +78,10 @@ void CKivaroDlg::OnRunFailed(const std::string& message) {
     m_desktop.prompt(message, PromptButtons::Ok);
 }
 
-void CKivaroDlg::OnRunFinished(std::uint64_t runId) {
-    if (runId != m_runId)
+void CKivaroDlg::OnRunFinished(std::uint64_t runId, int position) {
+    if (runId != m_runId || !m_bRunning)
         return;
+    m_bRunning = false;
+    m_bar.EndRun(position);
     UpdateRunButtons();
 }

@@ -41,13 +41,12 @@ public:
         : m_display(display), m_progress(progress) {}
 
     bool WantsFrame() override { return false; }
-    void ShowFrame(const cv::Mat&) override {}
+    void ShowFrame(int, const cv::Mat&) override {}
     void ProgressText(const std::string& text) override {
         // Sent before each image is written, and empty at the end.
         if (!text.empty())
             m_display.Counted(m_progress);
     }
-    void PositionChanged(int) override {}
     void WriteFailed(const std::string& message, int written) override {
         failure = message;
         writtenBeforeFailure = written;
@@ -56,7 +55,7 @@ public:
         unreadFrame = frame;
         writtenBeforeFailure = written;
     }
-    void Finished() override {}
+    void Finished(int) override {}
 
     std::string failure;
     std::optional<int> unreadFrame;

@@ -47,8 +47,12 @@ BarCtrl::BarCtrl(QWidget* parent) : QFrame(parent) {
 void BarCtrl::Attach(CvWrapper* view, MovieSource* source) {
     if (m_view != nullptr)
         m_view->removeEventFilter(this);
+    m_reader.reset();
+    m_request = 0;
     m_view = view;
-    m_source = source;
+    if (source != nullptr)
+        m_reader = std::make_unique<ViewReader>(
+            *source, [this](ViewResult result) { m_results.Put(std::move(result)); });
     if (m_view != nullptr)
         m_view->installEventFilter(this);
 }
@@ -67,17 +71,9 @@ int BarCtrl::HitTest(double x) const {
 }
 
 void BarCtrl::SeekAndShow(int stepBack) {
-    if (m_view == nullptr || m_source == nullptr)
+    if (m_view == nullptr || m_reader == nullptr || m_runActive)
         return;
-    std::optional<MovieSource::Access> access = m_source->TryAcquire();
-    if (!access)
-        return;
-    const int frame = m_nPos;
-    const cv::Size box = ViewBox();
-    access->Seek(frame);
-    const cv::Mat image = access->ReadForView(box, stepBack);
-    access.reset();
-    Show(image, frame, box);
+    m_request = m_reader->Post({ViewRequest::Kind::kExact, m_nPos, ViewBox(), stepBack});
 }
 
 int BarCtrl::Step(int delta) {
@@ -85,8 +81,35 @@ int BarCtrl::Step(int delta) {
     const int from = m_nPos;
     m_nPos = CurrentFrameRule(std::int64_t{from} + delta);
     update();
-    SeekAndShow(std::max(from - m_nPos, 0));
+    if (m_nPos != from)
+        SeekAndShow(std::max(from - m_nPos, 0));
     return m_nPos;
+}
+
+void BarCtrl::StartRun() {
+    m_runActive = true;
+    m_seekTimer.stop();
+    StopReading();
+}
+
+void BarCtrl::ShowRunFrame(int frame, cv::Mat picture) {
+    m_nPos = frame;
+    if (m_view != nullptr)
+        Show(picture, frame, ViewBox());
+    update();
+}
+
+void BarCtrl::EndRun(int position) {
+    m_runActive = false;
+    m_nPos = CurrentFrameRule(position);
+    update();
+    SeekAndShow();
+}
+
+void BarCtrl::StopReading() {
+    if (m_reader != nullptr)
+        m_reader->Cancel();
+    m_request = 0;
 }
 
 cv::Size BarCtrl::ViewBox() const {
@@ -97,44 +120,31 @@ cv::Size BarCtrl::ViewBox() const {
 void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
     m_nShown = frame.empty() ? -1 : number;
     m_shownBox = box;
-    m_readyAfterPaint = !frame.empty();
     // Shared with the frames kept for the view; the view only paints it.
     m_view->ShowSharedFrame(frame);
 }
 
 void BarCtrl::ShowCheapFrame() {
-    if (m_view == nullptr || m_source == nullptr)
+    if (m_view == nullptr || m_reader == nullptr || m_runActive)
         return;
-    std::optional<MovieSource::Access> access = m_source->TryAcquire();
-    if (!access)
+    ViewRequest preview{ViewRequest::Kind::kPreview, m_nPos, ViewBox()};
+    preview.shown = m_nShown;
+    m_request = m_reader->Post(preview);
+}
+
+void BarCtrl::OnViewResult(ViewResult result) {
+    // An answer to a request replaced since is never shown.
+    if (result.id != m_request || m_view == nullptr)
         return;
-    const int target = m_nPos;
-    const cv::Size box = ViewBox();
-    int cheap = target;
-    if (!access->HasForView(target, box)) {
-        cheap = access->KeyFrameAtOrBefore(target);
-        if (cheap < 0 || (m_nShown >= cheap && m_nShown <= target))
-            return;
-    }
-    if (cheap == m_nShown)
-        return;
-    access->Seek(cheap);
-    const cv::Mat image = access->ReadForView(box);
-    access.reset();
-    Show(image, cheap, box);
+    m_request = 0;
+    if (result.frame >= 0)
+        Show(result.picture, result.frame, result.box);
 }
 
 void BarCtrl::OnViewResized() {
     const cv::Size box = ViewBox();
     if (m_nShown >= 0 && (box.width > m_shownBox.width || box.height > m_shownBox.height))
         SeekAndShow();
-}
-
-void BarCtrl::ReadyNextFrame() {
-    if (m_view == nullptr || m_source == nullptr)
-        return;
-    if (std::optional<MovieSource::Access> access = m_source->TryAcquire())
-        access->ReadyNextViewFrame(ViewBox());
 }
 
 void BarCtrl::SetText(QString text) {
@@ -169,11 +179,6 @@ bool BarCtrl::event(QEvent* event) {
 bool BarCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::Resize)
         m_resizeTimer.start();
-    // Posted from the paint, so it runs once the frame is on screen.
-    if (watched == m_view && event->type() == QEvent::Paint && m_readyAfterPaint) {
-        m_readyAfterPaint = false;
-        QTimer::singleShot(0, this, &BarCtrl::ReadyNextFrame);
-    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "controls/bar_labels.h"
+#include "controls/latest_for_ui.h"
 #include "export/frame_range.h"
 #include "movie/frame_times.h"
 #include "movie/movie_decoder.h"
+#include "movie/view_reader.h"
 
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 class CvWrapper;
@@ -23,8 +27,8 @@ class BarCtrl : public QFrame, public FrameRange {
 public:
     explicit BarCtrl(QWidget* parent = nullptr);
 
-    // Where a seek shows its frame, and the movie it reads. Until both are
-    // given a seek shows nothing.
+    // Where a seek shows its frame, and the movie it reads, on a reader of
+    // its own. Until both are given a seek shows nothing.
     void Attach(CvWrapper* view, MovieSource* source);
 
     // The client x of a frame; nothing while the frame count is not positive.
@@ -34,14 +38,26 @@ public:
     // bar_geometry::kNothing, kStartMarker, kEndMarker or kCurrentLine.
     int HitTest(double x) const;
 
-    // Reads the frame at m_nPos at the view's size and hands it to the view;
-    // does nothing while a run holds the movie, so the worker's position never
-    // moves under it. After a step back of `stepBack` frames, the frames that
-    // more such steps land on are kept as decoding passes them.
+    // Asks the reader for the frame at m_nPos at the view's size, which the
+    // view shows when it comes, unless a newer request came first; does
+    // nothing during a run, whose frames the view shows. After a step back of
+    // `stepBack` frames, the frames that more such steps land on are kept as
+    // decoding passes them.
     void SeekAndShow(int stepBack = 0);
-    // Moves the current frame by `delta` within 0 .. frame count, redraws,
-    // shows the frame and returns the new position.
+    // Moves the current frame by `delta` within the movie's frames, redraws,
+    // asks for the frame and returns the new position.
     int Step(int delta);
+
+    // A run holds the movie from now on: reads in hand give up, and the view
+    // shows only the frames ShowRunFrame hands it.
+    void StartRun();
+    // A frame the run shows, which becomes the current frame.
+    void ShowRunFrame(int frame, cv::Mat picture);
+    // The run has let the movie go: `position` becomes the current frame, and
+    // the view gets exactly that frame.
+    void EndRun(int position);
+    // Gives up every read, so that the movie is free for whoever takes it next.
+    void StopReading();
 
     // Only ever called on the UI thread; the caller asks for the redraw.
     void SetText(QString text);
@@ -80,11 +96,11 @@ private:
     // decoded alone, unless the frame on show is nearer. Never exported: the
     // delayed seek settles on the target.
     void ShowCheapFrame();
+    // What the reader read, on the UI thread; shown only when it answers the
+    // newest request.
+    void OnViewResult(ViewResult result);
     // A view grown past the size its frame was read at gets it again, sharp.
     void OnViewResized();
-    // Once a frame is on screen, before the next key, the memory the next
-    // frame will be kept in.
-    void ReadyNextFrame();
     int ClientX(const QMouseEvent& event) const;
     void DrawBar(QPainter& dc, int width, int height) const;
     // `pos` is the current frame as DrawBar read it for the line.
@@ -98,7 +114,11 @@ private:
     QTimer m_resizeTimer;
     int m_nShown = -1;
     cv::Size m_shownBox;
-    bool m_readyAfterPaint = false;
+    bool m_runActive = false;
+    std::uint64_t m_request = 0; // the newest request not yet answered; 0: none
     CvWrapper* m_view = nullptr;
-    MovieSource* m_source = nullptr;
+    LatestForUi<ViewResult> m_results{
+        this, [this](ViewResult result) { OnViewResult(std::move(result)); }};
+    // Last, so that it stops before what it delivers to goes.
+    std::unique_ptr<ViewReader> m_reader;
 };

@@ -66,37 +66,42 @@ private:
 };
 
 // A write that failed on the encoder's thread, reported once. The run ends at
-// that image: the position goes back to its frame, and the count to what is
-// on disk, as images queued after it were dropped.
-bool ReportedLateFailure(const ImageEncoder& encoder, FrameRange& range, double endBound,
+// that image, and the count goes back to what is on disk, as images queued
+// after it were dropped.
+bool ReportedLateFailure(const ImageEncoder& encoder, const FrameRange& range, double endBound,
                          ExportEvents& events) {
     const std::optional<ImageEncoder::Failure> failure = encoder.FirstFailure();
     if (!failure)
         return false;
     const Frame start = range.m_nStart.load();
-    range.m_nPos = ClampToInt(failure->frame);
-    events.PositionChanged(ClampToInt(failure->frame));
     events.ProgressText(ProgressLine(failure->written, Percent(failure->frame, start, endBound)));
     events.WriteFailed(WriteFailureMessage(failure->path, failure->reason), failure->written);
     return true;
 }
 
 // A frame read whole to be written, converted once more for the view, at the
-// shape a player shows: at the view's size, as painting whole frames would
-// cost the run far more than converting again what the decoder still holds,
-// and whole for the run's last frame, which the view ends on.
+// shape a player shows and the view's size, as painting whole frames would
+// cost the run far more than converting again what the decoder still holds.
 cv::Mat ForView(MovieSource::Access& cap, Frame frame, const ExportSettings& settings,
-                const cv::Mat& whole, bool last) {
+                const cv::Mat& whole) {
     if (settings.viewSize.empty())
         return whole;
     cap.Seek(ClampToInt(frame));
-    const cv::Mat shown = cap.Read(last ? kWholeView : settings.viewSize);
+    const cv::Mat shown = cap.Read(settings.viewSize);
     return shown.empty() ? whole : shown;
 }
 
-void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
-               ExportEvents& events) {
-    FrameRange& range = controls.range;
+// Where the window's current frame ends: the last image on disk, or the start
+// marker when none is.
+int EndPosition(const ImageEncoder& encoder, const FrameRange& range) {
+    const std::optional<std::int64_t> last = encoder.LastWritten();
+    return last ? ClampToInt(*last) : range.m_nStart.load();
+}
+
+// Returns EndPosition once every image is on disk.
+int RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
+              ExportEvents& events) {
+    const FrameRange& range = controls.range;
     Frame frame = range.m_nStart.load();
     Frame lastWritten = frame;
     const double endBound = range.m_nEnd.load();
@@ -111,7 +116,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
     if (first.empty()) {
         if (inMovie(frame))
             events.ReadFailed(ClampToInt(frame), 0);
-        return;
+        return range.m_nStart.load();
     }
     const Border border = settings.trimBorder
                               ? MeasureMovieBorder(cap, ClampToInt(frame),
@@ -127,11 +132,8 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         if (failed)
             break;
         const bool mayWrite = schedule.Due(frame, range.m_nStart.load(), lastWritten);
-        const Frame after = schedule.Next(frame, controls.skipPlayback.load() != 0);
-        // The view ends on the run's last frame, whole, however few it took before.
-        const bool last = static_cast<double>(after) >= endBound;
-        const bool show = events.WantsFrame() || last;
-        const bool whole = mayWrite || last;
+        const bool show = events.WantsFrame();
+        const bool whole = mayWrite;
         cv::Mat image;
         bool read = false;
         if (whole || show) {
@@ -148,7 +150,8 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
             break;
         }
         if (show)
-            events.ShowFrame(whole ? ForView(cap, frame, settings, image, last) : image);
+            events.ShowFrame(ClampToInt(frame),
+                             whole ? ForView(cap, frame, settings, image) : image);
 
         const Frame start = range.m_nStart.load();
         if (schedule.Due(frame, start, lastWritten)) {
@@ -178,8 +181,6 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         frame = schedule.Next(frame, skip);
         if (skip)
             cap.Seek(ClampToInt(frame));
-        range.m_nPos = ClampToInt(frame);
-        events.PositionChanged(ClampToInt(frame));
     }
     // Every image counted is on disk before the run reports its end.
     encoder.Drain();
@@ -187,6 +188,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
         failed = ReportedLateFailure(encoder, range, endBound, events);
     if (!failed && missing)
         events.ReadFailed(ClampToInt(*missing), imageCount);
+    return EndPosition(encoder, range);
 }
 
 } // namespace
@@ -194,6 +196,7 @@ void RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportC
 unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
                           ExportControls controls, ExportEvents& events) {
     bool opened = false;
+    int position = controls.range.m_nStart.load();
     {
         MovieSource::Access cap = source.Acquire();
         opened = cap.IsOpened();
@@ -201,12 +204,11 @@ unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
         // the encoder's while it runs.
         cap.ClearViewFrames();
         if (opened)
-            RunFrames(cap, settings, controls, events);
+            position = RunFrames(cap, settings, controls, events);
     }
     // Released first, so that whatever the window does on the end finds the source free.
     if (opened)
         events.ProgressText("");
-    controls.stopped = true;
-    events.Finished();
+    events.Finished(position);
     return opened ? 1 : 0;
 }

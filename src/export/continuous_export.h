@@ -19,26 +19,24 @@ public:
     // Asked before each frame is read: whether it would be shown. A frame
     // nobody looks at and the run does not write is never converted.
     virtual bool WantsFrame() = 0;
-    // Each frame wanted, and the last frame of a run that reaches its end,
-    // before any crop; all but the last no larger than ExportSettings::viewSize,
-    // and all at the shape a player shows unless that is empty.
-    // The worker never writes into these pixels afterwards, so a shallow copy
-    // may be kept.
-    virtual void ShowFrame(const cv::Mat& frame) = 0;
+    // Each frame wanted, with its number, before any crop, no larger than
+    // ExportSettings::viewSize and at the shape a player shows unless that is
+    // empty. The worker never writes into these pixels afterwards, so a
+    // shallow copy may be kept.
+    virtual void ShowFrame(int frame, const cv::Mat& picture) = 0;
     // "%d 枚 (%.0lf%%)" per image, before it is written, and once more after
     // a failed write with the images written; "" at the end.
     virtual void ProgressText(const std::string& text) = 0;
-    // After range.m_nPos was written.
-    virtual void PositionChanged(int frame) = 0;
     // At most once: the run stops at the first image it cannot write; the
     // `written` images before it stay, and no image after it is on disk.
     virtual void WriteFailed(const std::string& message, int written) = 0;
     // At most once, instead: the run stops at the first frame the movie holds
     // but the decoder does not give; the `written` images before it stay.
     virtual void ReadFailed(int frame, int written) = 0;
-    // The last call of every run; `stopped` is already raised and the source
-    // already free.
-    virtual void Finished() = 0;
+    // The last call of every run, the source already free. `position` is the
+    // frame of the last image on disk, or the start marker when there is none:
+    // where the window's current frame ends.
+    virtual void Finished(int position) = 0;
 };
 
 struct ExportSettings { // taken when the run starts
@@ -46,9 +44,9 @@ struct ExportSettings { // taken when the run starts
     std::string outDir;
     std::string imageExt;
     int interval = 60;
-    // The largest picture the view shows. Frames it gets, but for the run's
-    // last, are shrunk to fit, which costs far less to convert and to paint;
-    // empty: every frame whole, as images are.
+    // The largest picture the view shows. Frames it gets are shrunk to fit,
+    // which costs far less to convert and to paint; empty: every frame whole,
+    // as images are.
     cv::Size viewSize{};
     // Whether images lose the movie's black bars, measured over the range
     // before the first image, the same for every image of the run.
@@ -64,13 +62,15 @@ struct ExportSettings { // taken when the run starts
 };
 
 struct ExportControls { // shared with the window while the run goes
-    FrameRange& range;
+    const FrameRange& range;
     const std::atomic<int>& skipPlayback;
-    std::atomic<bool>& stopped;
+    const std::atomic<bool>& stopped;
 };
 
 // The worker: holds `source` (Acquire) for the whole run and writes every
-// interval-th frame from range.m_nStart up to, not including, range.m_nEnd.
-// Returns 0 when no movie is open, 1 after a run.
+// interval-th frame from range.m_nStart up to, not including, range.m_nEnd,
+// until `stopped` is raised. It reads the markers and never writes the range:
+// the current frame follows what it reports. Returns 0 when no movie is open,
+// 1 after a run.
 unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
                           ExportControls controls, ExportEvents& events);

@@ -30,6 +30,6 @@ int FrameRange::EndMarkerRule(std::int64_t frame) const {
 }
 
 int FrameRange::CurrentFrameRule(std::int64_t frame) const {
-    const std::int64_t raised = std::max<std::int64_t>(frame, 0);
-    return ClampToInt(std::min<std::int64_t>(raised, m_nFrameCount.load()));
+    const std::int64_t lowered = std::min<std::int64_t>(frame, m_nFrameCount.load() - 1);
+    return ClampToInt(std::max<std::int64_t>(lowered, 0));
 }

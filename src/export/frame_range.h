@@ -20,7 +20,7 @@ struct FrameRange {
     static int StartMarkerRule(std::int64_t frame);
     // What the end marker stores: never above the frame count.
     int EndMarkerRule(std::int64_t frame) const;
-    // What the current frame stores: raised to 0, then lowered to the frame
-    // count, so a negative count would win.
+    // What the current frame stores: lowered to the last frame, then raised
+    // to 0, so that it always names a frame of the movie, or 0 without one.
     int CurrentFrameRule(std::int64_t frame) const;
 };

@@ -38,6 +38,11 @@ std::optional<ImageEncoder::Failure> ImageEncoder::FirstFailure() const {
     return m_failure;
 }
 
+std::optional<std::int64_t> ImageEncoder::LastWritten() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastWritten;
+}
+
 void ImageEncoder::Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -57,6 +62,7 @@ void ImageEncoder::Work() {
         m_busy = false;
         if (written.ok) {
             ++m_written;
+            m_lastWritten = job.frame;
         } else if (!m_failure) {
             m_failure = Failure{job.path, written.reason, job.frame, m_written};
             m_jobs.clear();

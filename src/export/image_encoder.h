@@ -54,6 +54,8 @@ public:
     };
     // The first write that failed, if any.
     std::optional<Failure> FirstFailure() const;
+    // The frame of the last image written whole, if any.
+    std::optional<std::int64_t> LastWritten() const;
 
 private:
     struct Job {
@@ -72,6 +74,7 @@ private:
     bool m_busy = false;
     bool m_closing = false;
     int m_written = 0;
+    std::optional<std::int64_t> m_lastWritten;
     std::optional<Failure> m_failure;
     std::thread m_thread;
 };

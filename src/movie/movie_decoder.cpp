@@ -139,7 +139,8 @@ cv::Mat MovieDecoder::Read(cv::Size fit) {
     return Convert(fit);
 }
 
-cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
+cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack,
+                                  const std::function<bool()>& stillWanted) {
     if (!IsOpen())
         return {};
     cv::Mat image = m_viewFrames.Find(m_target, fit);
@@ -149,7 +150,11 @@ cv::Mat MovieDecoder::ReadForView(cv::Size fit, int stepBack) {
         const bool walking = stepBack > 0 && m_lastForView == std::int64_t{m_target} + stepBack;
         m_stepsKept = walking ? std::min(m_stepsKept * 2, m_index.Count()) : kFirstStepsKept;
         const Passing keep{fit, stepBack, m_stepsKept};
-        if (!Reach(m_target, stepBack > 0 ? &keep : nullptr))
+        m_stillWanted = stillWanted ? &stillWanted : nullptr;
+        m_gaveUp = false;
+        const bool reached = Reach(m_target, stepBack > 0 ? &keep : nullptr);
+        m_stillWanted = nullptr;
+        if (!reached)
             return {};
         image = Convert(fit);
         m_viewFrames.Keep(m_target, fit, image);
@@ -227,6 +232,10 @@ bool MovieDecoder::DecodeUntil(int frame, const Passing* keep) {
             return got == frame;
         if (keep)
             KeepPassed(got, frame, *keep, reach);
+        if (m_stillWanted && !(*m_stillWanted)()) {
+            m_gaveUp = true;
+            return false;
+        }
     }
     m_held = -1;
     m_next = m_index.Count();
@@ -247,6 +256,8 @@ bool MovieDecoder::SeekTo(int frame, const Passing* keep) {
         m_next = from;
         if (DecodeUntil(frame, keep))
             return true;
+        if (m_gaveUp)
+            return false;
     }
     return Reopen() && DecodeUntil(frame, keep);
 }

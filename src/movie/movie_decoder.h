@@ -7,6 +7,7 @@
 #include "movie/open_progress.h"
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -57,7 +58,11 @@ public:
     // on which more steps of that size land are kept too; a seek (0) converts
     // its frame alone. Read never looks at nor adds to what is kept. The
     // pixels are those kept, shared: nobody may write into them.
-    cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
+    // `stillWanted`, when given, is asked after each frame decoding passes on
+    // the way; once it says no, the read gives up there and delivers nothing,
+    // and the next read goes on from the frame reached.
+    cv::Mat ReadForView(cv::Size fit, int stepBack = 0,
+                        const std::function<bool()>& stillWanted = {});
     // Whether ReadForView would serve `frame` at `fit` without decoding.
     bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }
     // The most memory the frames kept for the view take.
@@ -115,5 +120,8 @@ private:
     int m_held = -1;  // the decoded frame at hand
     FrameCache m_viewFrames;
     int m_lastForView = -1; // the frame ReadForView gave last
-    int m_stepsKept = 0;    // steps back the last walk back kept frames for
+    // The read in hand asks this at each frame it passes; set only during ReadForView.
+    const std::function<bool()>* m_stillWanted = nullptr;
+    bool m_gaveUp = false;
+    int m_stepsKept = 0; // steps back the last walk back kept frames for
 };

@@ -34,8 +34,9 @@ cv::Mat MovieSource::Access::Read(cv::Size fit) {
     return m_source->m_decoder.Read(fit);
 }
 
-cv::Mat MovieSource::Access::ReadForView(cv::Size fit, int stepBack) {
-    return m_source->m_decoder.ReadForView(fit, stepBack);
+cv::Mat MovieSource::Access::ReadForView(cv::Size fit, int stepBack,
+                                         const std::function<bool()>& stillWanted) {
+    return m_source->m_decoder.ReadForView(fit, stepBack, stillWanted);
 }
 
 bool MovieSource::Access::HasForView(int frame, cv::Size fit) const {

@@ -30,7 +30,8 @@ public:
         // Read(fit) for the window, through the frames kept for its view,
         // whose pixels it shares: nobody may write into them. Exports use
         // Read, which never fills nor consults them.
-        cv::Mat ReadForView(cv::Size fit, int stepBack = 0);
+        cv::Mat ReadForView(cv::Size fit, int stepBack = 0,
+                            const std::function<bool()>& stillWanted = {});
         bool HasForView(int frame, cv::Size fit) const;
         void SetViewCacheBound(std::size_t bytes);
         void ClearViewFrames();

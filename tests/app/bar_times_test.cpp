@@ -100,9 +100,9 @@ void BarTimesTest::stepsAndDragsReadEachFramesOwnTime() {
     QCOMPARE(dlg.m_bar.m_nStart.load(), 33);
     QCOMPARE(Shown(dlg.m_bar), Expected("26", 26));
 
-    // The end marker rests on the frame count, where the movie ends.
+    // End goes to the last frame: the end marker rests past it, on no frame.
     QTest::keyClick(&dlg.m_bar, Qt::Key_End);
-    QCOMPARE(Shown(dlg.m_bar), Expected("40", 40));
+    QCOMPARE(Shown(dlg.m_bar), Expected("39", 39));
 }
 
 void BarTimesTest::failedLoadLeavesNoTimes() {

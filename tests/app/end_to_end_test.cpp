@@ -65,7 +65,7 @@ void EndToEndTest::userLoadsMarksAndExports() {
     QTest::keyClicks(path, QString::fromStdString(movie.string()));
     dlg.GetDlgItem(kIdInterval)->setFocus();
     QTRY_COMPARE(dlg.m_bar.m_nFrameCount.load(), 120);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
     QCOMPARE(static_cast<QLineEdit*>(dlg.GetDlgItem(kIdOutDir))->text().toStdString(),
              out.string());
 
@@ -75,7 +75,7 @@ void EndToEndTest::userLoadsMarksAndExports() {
     mouse.Drag(XForFrame(dlg.m_bar, 50));
     mouse.Release(XForFrame(dlg.m_bar, 50));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 50);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 50);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 50);
     mouse.Press(0);
     mouse.Drag(XForFrame(dlg.m_bar, 20));
     mouse.Release(XForFrame(dlg.m_bar, 20));

@@ -97,7 +97,7 @@ void ExportOneTest::writesCurrentFrameTrimmed() {
     QVERIFY(m_desktop.questions.empty());
     // Nothing visible changes.
     QCOMPARE(dlg.m_bar.m_nPos.load(), 42);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
 }
 
 // The border is measured once per loaded movie, never carried over to the next.

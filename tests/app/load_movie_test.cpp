@@ -94,7 +94,7 @@ void LoadMovieTest::ExpectLoaded(CKivaroDlg& dlg, const std::filesystem::path& m
     QCOMPARE(dlg.m_bar.m_nEnd.load(), frameCount);
     QCOMPARE(dlg.m_bar.m_nStart.load(), 0);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 0);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
     const std::string proposed = (movie.parent_path() / movie.stem()).string() + "_images";
     QCOMPARE(Edit(dlg, kIdOutDir)->text().toStdString(), proposed);
     QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), movie.string());

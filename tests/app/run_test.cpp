@@ -123,6 +123,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::set<int>)
+
 class RunTest : public QObject {
     Q_OBJECT
 private slots:
@@ -142,6 +144,8 @@ private slots:
     void closingDuringRunLeavesWholeImages();
     void failedWriteStopsRunWithMessage();
     void cutMovieStopsRunWithMessage();
+    void afterARunTheBarTheViewAndExportOneAgree_data();
+    void afterARunTheBarTheViewAndExportOneAgree();
 
 private:
     // Loads `movie` and marks the range, then shows the window and fills in
@@ -206,9 +210,9 @@ void RunTest::runWritesEveryNthFrameInBothModes() {
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
 
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 300, 60));
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 300);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 240);
     QVERIFY(dlg.m_bar.Text().isEmpty());
-    QVERIFY(dlg.m_bStopped);
+    QVERIFY(!dlg.m_bStopped);
     QVERIFY(m_desktop.questions.empty());
 }
 
@@ -321,7 +325,7 @@ void RunTest::restartAtOnceKeepsOneWorker() {
     QVERIFY(IsRunning(dlg));
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 300, 60));
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 300);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 240);
 }
 
 void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
@@ -342,16 +346,17 @@ void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
     // Runs are numbered from 1: one more report of the first, as late as one can come.
     DialogExportEvents firstRun(dlg, 1);
     firstRun.ProgressText("5 枚 (48%)");
-    firstRun.Finished();
+    firstRun.Finished(150);
     QCoreApplication::processEvents();
 
     QVERIFY(IsRunning(dlg));
     QVERIFY(!dlg.m_bStopped);
     QCOMPARE(dlg.m_bar.Text(), QString());
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 0);
     held.Release();
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 310, 30));
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 310);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 300);
     QVERIFY(dlg.m_bar.Text().isEmpty());
 }
 
@@ -393,7 +398,7 @@ void RunTest::loadingDuringRunStopsIt() {
     dlg.LoadMovie();
     QVERIFY(dlg.m_bStopped);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 0);
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QVERIFY(!WrittenFrames(out, "run").contains(-1));
     QVERIFY(g_cap.Acquire().IsOpened());
@@ -409,7 +414,9 @@ void RunTest::closingDuringRunLeavesWholeImages() {
         QTRY_VERIFY_WITH_TIMEOUT(ImageFiles(out).size() >= 3, kRunTimeoutMs);
         dlg.close();
         QVERIFY(!dlg.isVisible());
-        stoppedAt = dlg.m_bar.m_nPos;
+        // Closing waited for the worker: nothing comes after this.
+        const std::set<int> written = WrittenFrames(out, "long");
+        stoppedAt = written.empty() ? 0 : *written.rbegin() + 1;
     }
     // Every image the run counted is whole, and none came after the close.
     QCOMPARE(WrittenFrames(out, "long"), Every(0, stoppedAt, 1));
@@ -458,6 +465,81 @@ void RunTest::cutMovieStopsRunWithMessage() {
     QVERIFY2(said.find("（" + std::to_string(written.size()) + " 枚書き出し済み）") !=
                  std::string::npos,
              said.c_str());
+}
+
+void RunTest::afterARunTheBarTheViewAndExportOneAgree_data() {
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<bool>("longMovie");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("stop"); // stopped once three images are on disk
+    QTest::addColumn<std::set<int>>("written");
+    for (const bool skip : {true, false}) {
+        const auto row = [skip](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", name, skip ? "skip" : "playback") << skip;
+        };
+        // The run's current frame went one interval past the last image, here
+        // to 300, a frame the movie has not.
+        row("ended at the end marker") << false << 0 << 300 << 60 << false << Every(0, 300, 60);
+        row("ended at the movie's end") << false << 0 << 310 << 60 << false << Every(0, 310, 60);
+        row("end marker off the grid") << false << 10 << 100 << 30 << false << Every(10, 100, 30);
+        row("wrote nothing") << false << 100 << 100 << 30 << false << std::set<int>{};
+        row("stopped mid-run") << true << 0 << 3000 << 1 << true << std::set<int>{};
+    }
+}
+
+// However a run ends, the current frame is the last frame it wrote (the start
+// marker when it wrote none): the bar names it, the view shows it, and
+// １枚書出し writes it.
+void RunTest::afterARunTheBarTheViewAndExportOneAgree() {
+    QFETCH(bool, skip);
+    QFETCH(bool, longMovie);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, interval);
+    QFETCH(bool, stop);
+    QFETCH(std::set<int>, written);
+    CKivaroDlg dlg;
+    const fs::path out = m_dir / "after-run" / QTest::currentDataTag();
+    fs::create_directories(out.parent_path());
+    const fs::path movie = longMovie ? m_longMovie : m_movie;
+    const std::string base = longMovie ? "long" : "run";
+    QVERIFY(Prepare(dlg, movie, out, start, end, interval, skip));
+    Click(dlg, kIdStart);
+    if (stop) {
+        QTRY_VERIFY_WITH_TIMEOUT(ImageFiles(out).size() >= 3, kRunTimeoutMs);
+        Click(dlg, kIdStop);
+    }
+    // The run's end: its count cleared, and the current frame on the last image.
+    const auto lastWritten = [&] {
+        const std::set<int> frames = WrittenFrames(out, base);
+        return frames.empty() ? start : *frames.rbegin();
+    };
+    const auto state = [&] {
+        return QString("idle %1, text '%2', bar %3, view %4, last image %5")
+            .arg(ShowsIdle(dlg))
+            .arg(dlg.m_bar.Text())
+            .arg(dlg.m_bar.m_nPos.load())
+            .arg(ReadFrameIndex(dlg.m_view.Frame()))
+            .arg(lastWritten());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ShowsIdle(dlg) && dlg.m_bar.Text().isEmpty() &&
+                                  dlg.m_bar.m_nPos.load() == lastWritten() &&
+                                  ReadFrameIndex(dlg.m_view.Frame()) == lastWritten(),
+                              qPrintable(state()), kRunTimeoutMs);
+    if (!stop)
+        QCOMPARE(WrittenFrames(out, base), written);
+    const int position = lastWritten();
+    QCOMPARE(dlg.m_bar.ShownFrame(), position);
+    QVERIFY(position < dlg.m_bar.m_nFrameCount.load());
+
+    const fs::path single = m_dir / "after-run-single" / QTest::currentDataTag();
+    fs::create_directories(single);
+    Type(dlg, kIdOutDir, single.string());
+    Click(dlg, kIdExportOne);
+    QCOMPARE(WrittenFrames(single, base), std::set<int>{position});
+    QVERIFY(m_desktop.questions.empty());
 }
 
 QTEST_MAIN(RunTest)

@@ -8,15 +8,18 @@
 #include "export/image_naming.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
-#include "fixtures/page_faults.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
 #include "window_typing.h"
 
+#include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QTest>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,7 +58,9 @@ private slots:
     void aStepBackKeepsTheFramesTheNextStepsLandOn();
     void dragShowsACheapFrameAndExportsOnlyTheTarget();
     void aGrownViewGetsItsFrameAgainAtItsSize();
-    void aStepReadsIntoMemoryTakenWhileTheWindowWaited();
+    void aKeyReturnsBeforeItsFrameIsRead();
+    void anAnswerToAReplacedRequestIsNeverShown();
+    void aHeldKeyStopsWhereItWasReleased();
 
 private:
     void Show(CKivaroDlg& dlg);
@@ -133,9 +138,7 @@ void ScrubTest::stepsShowTheFrameTheBarNames() {
     for (const Press& press : presses) {
         QTest::keyClick(&dlg.m_bar, press.key, press.modifiers);
         const int pos = dlg.m_bar.m_nPos;
-        if (pos == kFrames)
-            continue; // the end marker rests one past the last frame
-        QCOMPARE(ShownIndex(dlg), pos);
+        QTRY_COMPARE(ShownIndex(dlg), pos);
         QCOMPARE(dlg.m_bar.ShownFrame(), pos);
     }
     QCOMPARE(dlg.m_bar.m_nPos.load(), 0);
@@ -150,23 +153,27 @@ void ScrubTest::aStepBackKeepsTheFramesTheNextStepsLandOn() {
     QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);
     QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 10);
+    QTRY_COMPARE(ShownIndex(dlg), 10);
     QVERIFY(KeptForView(10, box));
     // A step on keeps only what it shows.
     QVERIFY(!KeptForView(9, box));
 
     // Back by the interval: only the frames more such steps land on.
     QTest::keyClick(&dlg.m_bar, Qt::Key_End);
+    QTRY_COMPARE(ShownIndex(dlg), kFrames - 1);
     QTest::keyClick(&dlg.m_bar, Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 55);
-    QCOMPARE(KeyFrameOf(55), 48);
-    QVERIFY(KeptForView(50, box));
-    for (const int frame : {48, 49, 51, 54})
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 54);
+    QTRY_COMPARE(ShownIndex(dlg), 54);
+    QCOMPARE(KeyFrameOf(54), 48);
+    QVERIFY(KeptForView(49, box));
+    for (const int frame : {48, 50, 51, 53})
         QVERIFY2(!KeptForView(frame, box), qPrintable(QString::number(frame)));
 
     // Back by one: every frame of the group before it.
     QTest::keyClick(&dlg.m_bar, Qt::Key_Left);
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 54);
-    for (int frame = 48; frame < 54; ++frame)
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 53);
+    QTRY_COMPARE(ShownIndex(dlg), 53);
+    for (int frame = 48; frame < 53; ++frame)
         QVERIFY2(KeptForView(frame, box), qPrintable(QString::number(frame)));
 }
 
@@ -184,7 +191,7 @@ void ScrubTest::dragShowsACheapFrameAndExportsOnlyTheTarget() {
     mouse.Drag(XForFrame(dlg.m_bar, 40));
     const int target = dlg.m_bar.m_nPos;
     QVERIFY(dlg.m_bar.SeekTimer().isActive());
-    QCOMPARE(ShownIndex(dlg), KeyFrameOf(target));
+    QTRY_COMPARE(ShownIndex(dlg), KeyFrameOf(target));
     QVERIFY(KeyFrameOf(target) != target);
 
     // Exported now, the image is the frame the bar names, not the one shown.
@@ -194,20 +201,20 @@ void ScrubTest::dragShowsACheapFrameAndExportsOnlyTheTarget() {
 
     // The delayed seek settles on the target.
     QTRY_VERIFY(!dlg.m_bar.SeekTimer().isActive());
-    QCOMPARE(ShownIndex(dlg), target);
+    QTRY_COMPARE(ShownIndex(dlg), target);
 
-    // A kept frame is shown exactly at once; so is the key frame again.
+    // A kept frame is shown exactly before the delayed seek; so is the key frame again.
     for (const int frame : {KeyFrameOf(target), target}) {
         mouse.Drag(XForFrame(dlg.m_bar, frame));
         QCOMPARE(dlg.m_bar.m_nPos.load(), frame);
-        QCOMPARE(ShownIndex(dlg), frame);
+        QTRY_COMPARE(ShownIndex(dlg), frame);
     }
     // Back into the first group, past frames never read: its key frame.
     mouse.Drag(XForFrame(dlg.m_bar, 7));
-    QCOMPARE(ShownIndex(dlg), KeyFrameOf(7));
+    QTRY_COMPARE(ShownIndex(dlg), KeyFrameOf(7));
     mouse.Release(XForFrame(dlg.m_bar, 7));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 7);
-    QCOMPARE(ShownIndex(dlg), 7);
+    QTRY_COMPARE(ShownIndex(dlg), 7);
 }
 
 void ScrubTest::aGrownViewGetsItsFrameAgainAtItsSize() {
@@ -221,6 +228,7 @@ void ScrubTest::aGrownViewGetsItsFrameAgainAtItsSize() {
     dlg.resize(dlg.minimumSize());
     OpenByTyping(dlg, large);
     QTest::mouseClick(dlg.GetDlgItem(kIdStepForward), Qt::LeftButton);
+    QTRY_COMPARE(dlg.m_bar.ShownFrame(), 1);
     const int small = dlg.m_view.Frame().cols;
     QVERIFY(small < options.width);
     QVERIFY(small <= ViewBox(dlg).width);
@@ -231,38 +239,109 @@ void ScrubTest::aGrownViewGetsItsFrameAgainAtItsSize() {
     QCOMPARE(dlg.m_bar.ShownFrame(), 1);
 }
 
-void ScrubTest::aStepReadsIntoMemoryTakenWhileTheWindowWaited() {
-    constexpr int kLargeFrames = 40;
-    const fs::path large = WriteFixtureMovieIn(
-        m_dir.Path(), "large-steps", {.frameCount = kLargeFrames, .width = 1600, .height = 1200});
+void ScrubTest::aKeyReturnsBeforeItsFrameIsRead() {
     CKivaroDlg dlg;
-    Show(dlg);
-    OpenByTyping(dlg, large);
-    dlg.m_bar.setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(dlg.m_bar.hasFocus());
-    const cv::Size box = ViewBox(dlg);
-    const long framePages = static_cast<long>(box.area()) * 3 / 4096;
+    OpenWithIntervalFive(dlg);
+    QTRY_COMPARE(ShownIndex(dlg), 0);
+    // From the end of a group back: the whole group is decoded for it, off the
+    // window's thread, which meanwhile goes on with its events.
+    QTest::keyClick(&dlg.m_bar, Qt::Key_End);
+    QTest::keyClick(&dlg.m_bar, Qt::Key_Left);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), kFrames - 2);
+    QVERIFY(ShownIndex(dlg) != kFrames - 2);
+    QTRY_COMPARE(ShownIndex(dlg), kFrames - 2);
+}
 
-    long whileWaiting = 0;
-    long forKeys = 0;
-    for (int frame = 1; frame < kLargeFrames; ++frame) {
-        const long waited = PagesFaultedInByThisThread();
-        // Long enough for the view to paint and the window to wait for input.
-        QTest::qWait(50);
-        const long pressed = PagesFaultedInByThisThread();
-        QTest::keyClick(&dlg.m_bar, Qt::Key_Right);
-        whileWaiting += pressed - waited;
-        forKeys += PagesFaultedInByThisThread() - pressed;
-        QCOMPARE(ShownIndex(dlg), frame);
+void ScrubTest::anAnswerToAReplacedRequestIsNeverShown() {
+    CKivaroDlg dlg;
+    OpenWithIntervalFive(dlg);
+    QTRY_COMPARE(ShownIndex(dlg), 0);
+    const cv::Size box = ViewBox(dlg);
+
+    // Frame 5 is read and its answer waits for the window's event loop.
+    QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);
+    std::optional<MovieSource::Access> held;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        held = g_cap.TryAcquire();
+        if (held && held->HasForView(5, box))
+            break;
+        held.reset();
+        std::this_thread::yield();
     }
-    QVERIFY(KeptForView(1, box));
-    const QString faults = QString("%1 pages faulted in for the keys, %2 while waiting, %3 a frame")
-                               .arg(forKeys)
-                               .arg(whileWaiting)
-                               .arg(framePages);
-    // Only once memory freed before runs out does a frame kept need fresh pages.
-    QVERIFY2(forKeys + whileWaiting > 3 * framePages, qPrintable(faults));
-    QVERIFY2(forKeys < framePages, qPrintable(faults));
+    QVERIFY(held.has_value());
+
+    // A newer request, which the movie held here keeps from being read, makes that answer stale.
+    QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 10);
+    QCoreApplication::processEvents();
+    QCOMPARE(ShownIndex(dlg), 0);
+    QCOMPARE(dlg.m_bar.ShownFrame(), 0);
+
+    held.reset();
+    QTRY_COMPARE(ShownIndex(dlg), 10);
+}
+
+// Records each frame the view paints, and which came after the key was released.
+class PaintLog : public QObject {
+public:
+    PaintLog(CKivaroDlg& dlg) : m_dlg(dlg) {
+        dlg.m_view.installEventFilter(this);
+        dlg.m_bar.installEventFilter(this);
+    }
+    std::vector<int> painted;
+    std::optional<int> releasedAt; // the bar's frame when the release was handled
+    std::size_t paintedBeforeRelease = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_dlg.m_view && event->type() == QEvent::Paint)
+            painted.push_back(ShownIndex(m_dlg));
+        if (watched == &m_dlg.m_bar && event->type() == QEvent::KeyRelease) {
+            releasedAt = m_dlg.m_bar.m_nPos.load();
+            paintedBeforeRelease = painted.size();
+        }
+        return false;
+    }
+
+private:
+    CKivaroDlg& m_dlg;
+};
+
+void ScrubTest::aHeldKeyStopsWhereItWasReleased() {
+    CKivaroDlg dlg;
+    OpenWithIntervalFive(dlg);
+    QTest::keyClick(&dlg.m_bar, Qt::Key_End);
+    QTRY_COMPARE(ShownIndex(dlg), kFrames - 1);
+    PaintLog log(dlg);
+
+    // ← held: the presses the system repeats, then the release, all queued
+    // while decoding lags behind (the movie held here, as a slow decode would).
+    std::optional<MovieSource::Access> held = g_cap.Acquire();
+    constexpr int kPresses = 25;
+    for (int press = 0; press < kPresses; ++press)
+        QCoreApplication::postEvent(
+            &dlg.m_bar,
+            new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), press > 0));
+    QCoreApplication::postEvent(&dlg.m_bar,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier));
+    QTRY_VERIFY(log.releasedAt.has_value());
+    const int released = *log.releasedAt;
+    QCOMPARE(released, kFrames - 1 - kPresses);
+    held.reset();
+
+    QTRY_COMPARE(ShownIndex(dlg), released);
+    // Once the reader is done, the view rests there.
+    g_cap.Acquire();
+    QCoreApplication::processEvents();
+    QCOMPARE(ShownIndex(dlg), released);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), released);
+    // After the release only the released frame ever came; none of the presses before it.
+    for (std::size_t paint = log.paintedBeforeRelease; paint < log.painted.size(); ++paint)
+        QVERIFY2(log.painted[paint] == released || log.painted[paint] == kFrames - 1,
+                 qPrintable(QString("painted %1 after the release at %2")
+                                .arg(log.painted[paint])
+                                .arg(released)));
 }
 
 QTEST_MAIN(ScrubTest)

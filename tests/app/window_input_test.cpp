@@ -183,7 +183,7 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     CKivaroDlg dlg;
     Show(dlg);
     OpenByTyping(dlg, m_movie);
-    QVERIFY(!dlg.m_view.Frame().empty());
+    QTRY_VERIFY(!dlg.m_view.Frame().empty());
 
     const fs::path missing = m_dir / "missing.mp4";
     OpenByTyping(dlg, missing);
@@ -193,7 +193,7 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
 
     // The next load that works takes the reason away.
     OpenByTyping(dlg, m_movie);
-    QVERIFY(!dlg.m_view.Frame().empty());
+    QTRY_VERIFY(!dlg.m_view.Frame().empty());
     QVERIFY(dlg.m_bar.Text().isEmpty());
 }
 
@@ -249,7 +249,7 @@ void WindowInputTest::focusedBarStepsByKey() {
 
     QCOMPARE(dlg.m_bar.m_nPos.load(), position);
     // The view shows the frame the bar names, as after a step button.
-    QCOMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
 }
 
 QTEST_MAIN(WindowInputTest)

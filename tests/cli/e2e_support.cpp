@@ -22,12 +22,11 @@ namespace {
 class SilentEvents : public ExportEvents {
 public:
     bool WantsFrame() override { return false; }
-    void ShowFrame(const cv::Mat&) override {}
+    void ShowFrame(int, const cv::Mat&) override {}
     void ProgressText(const std::string&) override {}
-    void PositionChanged(int) override {}
     void WriteFailed(const std::string& message, int) override { ADD_FAILURE() << message; }
     void ReadFailed(int frame, int) override { ADD_FAILURE() << "frame " << frame << " unread"; }
-    void Finished() override {}
+    void Finished(int) override {}
 };
 
 const Prompt kAnswerYes = [](const std::string&, PromptButtons) { return PromptAnswer::Yes; };

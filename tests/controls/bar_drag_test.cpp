@@ -57,7 +57,7 @@ void BarDragTest::dragMovesWhatWasPressed_data() {
     QTest::newRow("end marker beyond the left end") << 160 << -50 << 20 << -24 << 50 << false;
     QTest::newRow("end marker beyond the right end") << 160 << 500 << 20 << 100 << 50 << false;
     QTest::newRow("line") << 100 << 30 << 20 << 80 << 14 << true;
-    QTest::newRow("line beyond the right end") << 100 << 500 << 20 << 80 << 100 << true;
+    QTest::newRow("line beyond the right end") << 100 << 500 << 20 << 80 << 99 << true;
     QTest::newRow("line beyond the left end") << 100 << -50 << 20 << 80 << 0 << true;
     QTest::newRow("line pressed 9 px beside it") << 109 << 30 << 20 << 80 << 14 << true;
     QTest::newRow("nothing within 9 px") << 130 << 10 << 20 << 80 << 50 << false;

@@ -3,14 +3,13 @@
 #include "controls/cv_wrapper.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/movie_holder.h"
 #include "fixtures/temp_dir.h"
 #include "movie/movie_source.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <future>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -43,38 +42,6 @@ struct Rig {
     }
 };
 
-// Another thread holding the movie, as a run does, with the next read set to
-// `nextFrame`.
-class MovieHolder {
-public:
-    MovieHolder(MovieSource& source, int nextFrame) {
-        std::promise<void> held;
-        std::future<void> isHeld = held.get_future();
-        m_thread = std::thread(
-            [&source, nextFrame, held = std::move(held), go = m_go.get_future()]() mutable {
-                MovieSource::Access access = source.Acquire();
-                access.Seek(nextFrame);
-                held.set_value();
-                go.wait();
-            });
-        isHeld.wait();
-    }
-    ~MovieHolder() { Release(); }
-    MovieHolder(const MovieHolder&) = delete;
-    MovieHolder& operator=(const MovieHolder&) = delete;
-
-    void Release() {
-        if (!m_thread.joinable())
-            return;
-        m_go.set_value();
-        m_thread.join();
-    }
-
-private:
-    std::promise<void> m_go;
-    std::thread m_thread;
-};
-
 } // namespace
 
 class BarSeekTest : public QObject {
@@ -88,7 +55,8 @@ private slots:
     void stepStaysWithinTheMovie_data();
     void stepStaysWithinTheMovie();
     void stepShowsTheNewFrame();
-    void busyMovieIsLeftAlone();
+    void movieHeldForAMomentIsReadOnceFree();
+    void runMovieIsLeftAloneUntilItEnds();
 
 private:
     TempDir m_dir{"kivaro-bar"};
@@ -109,11 +77,12 @@ void BarSeekTest::releaseShowsTheFrameAtPos_data() {
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("start");
     // Every frame of the fixture is a key frame: a dragged line shows its own
-    // frame at once. Past the last frame there is none to show.
+    // frame at once. Past the last frame the line stops on it.
     QTest::newRow("line dragged") << 0 << 0 << 70 << 10 << 10 << 0;
     QTest::newRow("press near nothing") << 7 << 120 << 10 << 3 << 7 << 0;
     QTest::newRow("start marker dragged") << 7 << 0 << 70 << 3 << 7 << 10;
-    QTest::newRow("line beyond the last frame") << 0 << 0 << 500 << 3 << kNoFrame << 0;
+    QTest::newRow("line beyond the last frame")
+        << 0 << 0 << 500 << kFrameCount - 1 << kFrameCount - 1 << 0;
 }
 
 void BarSeekTest::releaseShowsTheFrameAtPos() {
@@ -132,10 +101,10 @@ void BarSeekTest::releaseShowsTheFrameAtPos() {
     BarMouse mouse(rig.bar);
     mouse.Press(pressX);
     mouse.Drag(releaseX);
-    QCOMPARE(Shown(rig.view), whileDragged);
+    QTRY_COMPARE(Shown(rig.view), whileDragged);
     mouse.Release(releaseX);
 
-    QCOMPARE(Shown(rig.view), shown);
+    QTRY_COMPARE(Shown(rig.view), shown);
     QCOMPARE(rig.bar.m_nStart.load(), start);
 }
 
@@ -147,14 +116,14 @@ void BarSeekTest::timerShowsOnceAfterTheLastMove() {
     mouse.Press(0);
     for (const auto& [x, frame] : {std::pair{37, 5}, {70, 10}, {138, 20}}) {
         mouse.Drag(x);
-        QCOMPARE(Shown(rig.view), frame); // a key frame, shown at once
+        QTRY_COMPARE(Shown(rig.view), frame); // a key frame, shown before the delayed seek
         QVERIFY(rig.bar.SeekTimer().isActive());
     }
     QCOMPARE(rig.bar.m_nPos.load(), 20);
 
     QVERIFY(timeout.wait(kWaitMs));
     QCOMPARE(timeout.count(), 1);
-    QCOMPARE(Shown(rig.view), 20);
+    QTRY_COMPARE(Shown(rig.view), 20);
     QVERIFY(!rig.bar.SeekTimer().isActive());
 }
 
@@ -166,13 +135,13 @@ void BarSeekTest::releaseBeforeTheTimerShowsTwice() {
     mouse.Press(0);
     mouse.Drag(70);
     mouse.Release(70);
-    QCOMPARE(Shown(rig.view), 10);
+    QTRY_COMPARE(Shown(rig.view), 10);
     QVERIFY(rig.bar.SeekTimer().isActive());
 
     const cv::Mat none;
     rig.view.ShowFrame(&none);
     QVERIFY(timeout.wait(kWaitMs));
-    QCOMPARE(Shown(rig.view), 10);
+    QTRY_COMPARE(Shown(rig.view), 10);
     QVERIFY(!rig.bar.SeekTimer().isActive());
 }
 
@@ -182,15 +151,17 @@ void BarSeekTest::stepStaysWithinTheMovie_data() {
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("delta");
     QTest::addColumn<int>("expected");
-    QTest::newRow("onto the end") << 100 << 99 << 1 << 100;
-    QTest::newRow("past the end stays") << 100 << 100 << 1 << 100;
+    // The current frame is always a frame of the movie: never one past the last.
+    QTest::newRow("onto the last frame") << 100 << 98 << 1 << 99;
+    QTest::newRow("at the last frame stays") << 100 << 99 << 1 << 99;
+    QTest::newRow("one past the end comes back") << 100 << 100 << 1 << 99;
     QTest::newRow("back past the start") << 100 << 3 << -60 << 0;
     QTest::newRow("negative interval steps back") << 100 << 50 << -7 << 43;
     QTest::newRow("no frames, forward") << 0 << 0 << 60 << 0;
     QTest::newRow("no frames, back") << 0 << 0 << -1 << 0;
-    QTest::newRow("left beyond the end by a run, back") << 100 << 160 << -1 << 100;
-    QTest::newRow("left beyond the end by a run, forward") << 100 << 160 << 1 << 100;
-    QTest::newRow("sum beyond 32 bits") << 100 << 100 << kIntMax << 100;
+    QTest::newRow("beyond the end, back") << 100 << 160 << -1 << 99;
+    QTest::newRow("beyond the end, forward") << 100 << 160 << 1 << 99;
+    QTest::newRow("sum beyond 32 bits") << 100 << 99 << kIntMax << 99;
 }
 
 void BarSeekTest::stepStaysWithinTheMovie() {
@@ -210,30 +181,35 @@ void BarSeekTest::stepShowsTheNewFrame() {
     QVERIFY(rig.Open(m_movie));
     rig.bar.m_nPos = 3;
     QCOMPARE(rig.bar.Step(1), 4);
-    QCOMPARE(Shown(rig.view), 4);
+    QTRY_COMPARE(Shown(rig.view), 4);
     QCOMPARE(rig.bar.Step(-60), 0);
-    QCOMPARE(Shown(rig.view), 0);
-
-    // At the end there is no frame to read: the view falls back to its hint,
-    // also when the step leaves the position where it was.
-    rig.bar.m_nPos = kFrameCount - 1;
-    QCOMPARE(rig.bar.Step(1), kFrameCount);
-    QCOMPARE(Shown(rig.view), kNoFrame);
-    const cv::Mat earlier = MakeFixtureFrame(3, m_options);
-    rig.view.ShowFrame(&earlier);
-    QCOMPARE(rig.bar.Step(1), kFrameCount);
-    QCOMPARE(Shown(rig.view), kNoFrame);
+    QTRY_COMPARE(Shown(rig.view), 0);
+    QCOMPARE(rig.bar.Step(kFrameCount + 5), kFrameCount - 1);
+    QTRY_COMPARE(Shown(rig.view), kFrameCount - 1);
+    QCOMPARE(rig.bar.ShownFrame(), kFrameCount - 1);
 }
 
-void BarSeekTest::busyMovieIsLeftAlone() {
+void BarSeekTest::movieHeldForAMomentIsReadOnceFree() {
+    Rig rig;
+    QVERIFY(rig.Open(m_movie));
+    MovieHolder holder(rig.source, 12);
+    rig.bar.m_nPos = 7;
+    rig.bar.SeekAndShow();
+    QCOMPARE(Shown(rig.view), kNoFrame);
+    holder.Release();
+    QTRY_COMPARE(Shown(rig.view), 7);
+}
+
+void BarSeekTest::runMovieIsLeftAloneUntilItEnds() {
     Rig rig;
     QVERIFY(rig.Open(m_movie));
     rig.bar.m_nPos = 7;
     rig.bar.SeekAndShow();
-    QCOMPARE(Shown(rig.view), 7);
+    QTRY_COMPARE(Shown(rig.view), 7);
     const cv::Mat kept = rig.view.Frame();
     QSignalSpy timeout(&rig.bar.SeekTimer(), &QTimer::timeout);
 
+    rig.bar.StartRun();
     MovieHolder holder(rig.source, 12);
     BarMouse mouse(rig.bar);
     mouse.Press(46);
@@ -241,11 +217,20 @@ void BarSeekTest::busyMovieIsLeftAlone() {
     mouse.Release(138);
     QCOMPARE(rig.bar.m_nPos.load(), 20);
     QCOMPARE(rig.bar.Step(1), 21);
-    QVERIFY(timeout.wait(kWaitMs)); // the delayed seek finds the movie busy too
+    QVERIFY(timeout.wait(kWaitMs)); // the delayed seek leaves the run alone too
+    holder.Release();
+    // Nothing was asked of the movie during the run: its position is the run's.
+    QCOMPARE(ReadFrameIndex(rig.source.Acquire().Read()), 12);
     QCOMPARE(rig.view.Frame().data, kept.data);
 
-    holder.Release();
-    QCOMPARE(ReadFrameIndex(rig.source.Acquire().Read()), 12);
+    // The run's frames and its end move the current frame; the view follows.
+    rig.bar.ShowRunFrame(15, MakeFixtureFrame(15, m_options));
+    QCOMPARE(rig.bar.m_nPos.load(), 15);
+    QCOMPARE(Shown(rig.view), 15);
+    rig.bar.EndRun(9);
+    QCOMPARE(rig.bar.m_nPos.load(), 9);
+    QTRY_COMPARE(Shown(rig.view), 9);
+    QCOMPARE(rig.bar.ShownFrame(), 9);
 }
 
 QTEST_MAIN(BarSeekTest)

@@ -2,6 +2,7 @@
 #include "export_rig.h"
 #include "recording_events.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <future>
@@ -23,21 +24,31 @@ bool SourceFreeForOthers(MovieSource& source) {
         .get();
 }
 
-// What every run that got to its end shares: the text cleared last, the stop
-// flag raised before Finished, Finished once and last, every position
-// reported after m_nPos held it.
-void ExpectCleanEnd(const ExportRig& rig, const RunLog& log) {
+// What every run that got to its end shares: the text cleared last, Finished
+// once and last, each picture shown under its own number, and the current
+// frame left as the window had it, as the window moves it only on what the
+// run reports.
+void ExpectCleanEnd(const ExportRig& rig, const RunLog& log, int posBefore) {
     EXPECT_FALSE(log.runaway);
     ASSERT_FALSE(log.texts.empty());
     EXPECT_EQ(log.texts.back(), "");
-    EXPECT_TRUE(rig.stopped.load());
     EXPECT_EQ(log.finished, 1);
     EXPECT_EQ(log.callsAfterFinished, 0);
-    EXPECT_TRUE(log.stoppedWhenFinished);
-    EXPECT_TRUE(log.positionsMatchedRange);
-    if (!log.positions.empty()) {
-        EXPECT_EQ(log.positions.back(), rig.range.m_nPos.load());
+    EXPECT_TRUE(log.shownNumbersMatched);
+    EXPECT_EQ(rig.range.m_nPos.load(), posBefore);
+}
+
+// The frame of the last image on disk, or `none` when no image is.
+int LastImageIn(const fs::path& folder, int none) {
+    int last = none;
+    bool any = false;
+    for (const auto& [name, index] : EntriesIn(folder)) {
+        if (index < 0)
+            continue;
+        last = any ? std::max(last, index) : index;
+        any = true;
     }
+    return last;
 }
 
 // ---------------------------------------------------------------------------
@@ -50,8 +61,7 @@ struct RangeCase {
     int interval;
     std::vector<int> written;
     std::vector<std::string> texts;
-    int posPlayback;
-    int posSkip;
+    int position; // the same in both modes
 };
 
 void PrintTo(const RangeCase& param, std::ostream* out) {
@@ -77,39 +87,35 @@ const RangeCase kRangeCases[] = {
      60,
      {0, 60, 120, 180, 240},
      {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", ""},
-     300,
-     300},
+     240},
     {"Range0To290",
      0,
      290,
      60,
      {0, 60, 120, 180, 240},
      {"1 枚 (0%)", "2 枚 (21%)", "3 枚 (41%)", "4 枚 (62%)", "5 枚 (83%)", ""},
-     290,
-     300},
+     240},
     {"Range10To200Interval50",
      10,
      200,
      50,
      {10, 60, 110, 160},
      {"1 枚 (0%)", "2 枚 (26%)", "3 枚 (53%)", "4 枚 (79%)", ""},
-     200,
-     210},
+     160},
     {"Range0To301",
      0,
      301,
      60,
      {0, 60, 120, 180, 240, 300},
      {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", "6 枚 (100%)", ""},
-     301,
-     360},
-    {"StartEqualsEnd", 100, 100, 60, {}, {""}, 100, 100},
-    {"Interval1", 20, 30, 1, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
-    {"Interval0", 20, 30, 0, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
-    {"IntervalMinus5", 20, 30, -5, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
-    {"IntervalIntMin", 20, 30, INT_MIN, FramesFrom(20, 30), kEveryFrameOf20To30, 30, 30},
+     300},
+    {"StartEqualsEnd", 100, 100, 60, {}, {""}, 100},
+    {"Interval1", 20, 30, 1, FramesFrom(20, 30), kEveryFrameOf20To30, 29},
+    {"Interval0", 20, 30, 0, FramesFrom(20, 30), kEveryFrameOf20To30, 29},
+    {"IntervalMinus5", 20, 30, -5, FramesFrom(20, 30), kEveryFrameOf20To30, 29},
+    {"IntervalIntMin", 20, 30, INT_MIN, FramesFrom(20, 30), kEveryFrameOf20To30, 29},
     // The sum of frame and interval leaves the 32-bit range.
-    {"IntervalIntMax", 10, 300, INT_MAX, {10}, {"1 枚 (0%)", ""}, 300, INT_MAX},
+    {"IntervalIntMax", 10, 300, INT_MAX, {10}, {"1 枚 (0%)", ""}, 10},
 };
 
 class ExportRanges : public testing::TestWithParam<std::tuple<RangeCase, Mode>> {};
@@ -120,23 +126,96 @@ TEST_P(ExportRanges, WritesTheseFramesReportsProgressAndEndsAtThisPosition) {
     rig.SetRange(param.start, param.end);
     rig.settings.interval = param.interval;
     rig.skipPlayback = SkipFlag(mode);
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
+    EXPECT_FALSE(rig.stopped.load()) << "only the window stops a run";
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(param.written));
     EXPECT_EQ(log.texts, param.texts);
     // The measure's read is not shown; playback shows the whole range, skip only what it writes.
     const std::vector<int> shown =
         mode == Mode::Playback ? FramesFrom(param.start, param.end) : param.written;
     EXPECT_EQ(log.shown, shown);
-    EXPECT_EQ(rig.range.m_nPos.load(), mode == Mode::Playback ? param.posPlayback : param.posSkip);
+    EXPECT_EQ(log.position, param.position);
     EXPECT_TRUE(log.failures.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportRanges,
                          testing::Combine(testing::ValuesIn(kRangeCases),
+                                          testing::Values(Mode::Playback, Mode::Skip)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    ModeName(std::get<1>(test.param));
+                         });
+
+// ---------------------------------------------------------------------------
+// Where the window's current frame ends: on the last image on disk, never on
+// the frame the run would have read next, which lies past it.
+
+constexpr int kRunsToItsEnd = -1;
+
+struct EndCase {
+    const char* name;
+    int start;
+    int end;
+    int interval;
+    int stopAfterImages; // stop raised once that many images are announced; 0: before the first
+    int position;
+};
+
+void PrintTo(const EndCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+const EndCase kEndCases[] = {
+    {"EndOnTheGrid", 0, 300, 60, kRunsToItsEnd, 240},
+    {"EndOffTheGrid", 0, 100, 30, kRunsToItsEnd, 90},
+    {"ToTheMovieEnd", 0, kIndexedFrames, 60, kRunsToItsEnd, 300},
+    {"ToTheMovieEndOnItsLastFrame", 9, kIndexedFrames, 60, kRunsToItsEnd, kIndexedFrames - 1},
+    {"StoppedAfterTwoImages", 0, 300, 60, 2, 60},
+    {"StoppedAfterTheFirstImageEveryFrame", 20, 30, 1, 1, 20},
+    {"StoppedBeforeTheFirstImage", 50, 300, 60, 0, 50},
+    {"NothingInTheRange", 100, 100, 60, kRunsToItsEnd, 100},
+    {"StartPastTheMovie", kIndexedFrames, kIndexedFrames + 10, 60, kRunsToItsEnd, kIndexedFrames},
+};
+
+class ExportEndPosition : public testing::TestWithParam<std::tuple<EndCase, Mode>> {};
+
+TEST_P(ExportEndPosition, IsTheLastImageOnDiskOrTheStartMarker) {
+    const auto& [param, mode] = GetParam();
+    ExportRig rig(IndexedMovie());
+    rig.SetRange(param.start, param.end);
+    rig.settings.interval = param.interval;
+    rig.skipPlayback = SkipFlag(mode);
+    if (param.stopAfterImages == 0) {
+        rig.events.wants = [&] {
+            rig.stopped = true;
+            return true;
+        };
+    } else if (param.stopAfterImages > 0) {
+        rig.events.onText =
+            [&, after = static_cast<std::size_t>(param.stopAfterImages)](std::size_t textCount) {
+                if (textCount == after)
+                    rig.stopped = true;
+            };
+    }
+    const int posBefore = rig.range.m_nPos.load();
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    const RunLog log = rig.events.Log();
+    ExpectCleanEnd(rig, log, posBefore);
+    EXPECT_TRUE(log.failures.empty());
+    EXPECT_TRUE(log.unread.empty());
+    EXPECT_EQ(log.position, param.position);
+    EXPECT_EQ(log.position, LastImageIn(rig.out.Path(), rig.range.m_nStart.load()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportEndPosition,
+                         testing::Combine(testing::ValuesIn(kEndCases),
                                           testing::Values(Mode::Playback, Mode::Skip)),
                          [](const auto& test) {
                              return std::string(std::get<0>(test.param).name) +
@@ -169,6 +248,7 @@ TEST_P(ExportStop, FinishesTheImageInHandAndWritesNothingAfter) {
         reached.set_value();
         resumed.wait();
     };
+    const int posBefore = rig.range.m_nPos.load();
 
     rig.Start();
     if (stopper == Stopper::OtherThread) {
@@ -179,13 +259,13 @@ TEST_P(ExportStop, FinishesTheImageInHandAndWritesNothingAfter) {
     EXPECT_EQ(rig.Join(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120}));
     EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", ""}));
     const std::vector<int> shown =
         mode == Mode::Playback ? FramesFrom(0, 121) : std::vector<int>{0, 60, 120};
     EXPECT_EQ(log.shown, shown);
-    EXPECT_EQ(rig.range.m_nPos.load(), mode == Mode::Playback ? 121 : 180);
+    EXPECT_EQ(log.position, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,15 +288,16 @@ TEST(ExportWhileMarkersMove, StartMovedAheadIsWrittenAndTheIntervalCountsFromIt)
         if (index == 70)
             rig.range.m_nStart = 100;
     };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 100, 160, 220, 280}));
     EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (0%)",
                                                    "4 枚 (30%)", "5 枚 (60%)", "6 枚 (90%)", ""}));
-    EXPECT_EQ(rig.range.m_nPos.load(), 300);
+    EXPECT_EQ(log.position, 280);
 }
 
 struct EndMove {
@@ -235,15 +316,16 @@ TEST_P(ExportEndMoved, ChangesNothing) {
         if (textCount == 1)
             rig.range.m_nEnd = newEnd;
     };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120, 180, 240}));
     EXPECT_EQ(log.texts, (std::vector<std::string>{"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)",
                                                    "4 枚 (60%)", "5 枚 (80%)", ""}));
-    EXPECT_EQ(rig.range.m_nPos.load(), 300);
+    EXPECT_EQ(log.position, 240);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportEndMoved,
@@ -262,7 +344,7 @@ struct ModeSwitch {
     std::vector<int> shown;
     std::vector<int> written;
     std::vector<std::string> texts;
-    int pos;
+    int position;
 };
 
 void PrintTo(const ModeSwitch& param, std::ostream* out) {
@@ -285,15 +367,16 @@ TEST_P(ExportModeSwitched, TheNextStepFollowsTheNewMode) {
         if (index == param.atShownFrame)
             rig.skipPlayback = SkipFlag(param.from == Mode::Skip ? Mode::Playback : Mode::Skip);
     };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(log.shown, param.shown);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(param.written));
     EXPECT_EQ(log.texts, param.texts);
-    EXPECT_EQ(rig.range.m_nPos.load(), param.pos);
+    EXPECT_EQ(log.position, param.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,14 +389,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Joined(FramesFrom(0, 71), {130, 190, 250}),
                    {0, 60, 130, 190, 250},
                    {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (43%)", "4 枚 (63%)", "5 枚 (83%)", ""},
-                   310},
+                   250},
         ModeSwitch{"SkipToPlaybackAt60",
                    Mode::Skip,
                    60,
                    Joined({0}, FramesFrom(60, 300)),
                    {0, 60, 120, 180, 240},
                    {"1 枚 (0%)", "2 枚 (20%)", "3 枚 (40%)", "4 枚 (60%)", "5 枚 (80%)", ""},
-                   300}),
+                   240}),
     [](const testing::TestParamInfo<ModeSwitch>& test) { return std::string(test.param.name); });
 
 TEST(ExportSource, IsHeldWhileTheRunReadsAndFreeWhenItReportsItsEnd) {
@@ -328,6 +411,7 @@ TEST(ExportSource, IsHeldWhileTheRunReadsAndFreeWhenItReportsItsEnd) {
         freeWhileReporting.push_back(SourceFreeForOthers(rig.source));
     };
     rig.events.onFinished = [&] { freeWhenFinished = SourceFreeForOthers(rig.source); };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
@@ -335,27 +419,27 @@ TEST(ExportSource, IsHeldWhileTheRunReadsAndFreeWhenItReportsItsEnd) {
     // The three image texts; the closing "" comes once the source is let go.
     EXPECT_EQ(freeWhileReporting, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(freeWhenFinished);
-    ExpectCleanEnd(rig, rig.events.Log());
+    ExpectCleanEnd(rig, rig.events.Log(), posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120}));
 }
 
 // ---------------------------------------------------------------------------
 // Runs that cannot start or cannot go on.
 
-TEST(ExportWithoutMovie, EndsAtOnceWithTheStopFlagRaised) {
+TEST(ExportWithoutMovie, EndsAtOnceOnTheStartMarker) {
     ExportRig rig({});
-    rig.SetRange(0, 300);
+    rig.SetRange(40, 300);
 
     EXPECT_EQ(rig.Run(), 0U);
 
     const RunLog log = rig.events.Log();
-    EXPECT_TRUE(rig.stopped.load());
+    EXPECT_FALSE(rig.stopped.load());
     EXPECT_EQ(log.finished, 1);
     EXPECT_EQ(log.callsAfterFinished, 0);
-    EXPECT_TRUE(log.stoppedWhenFinished);
+    EXPECT_EQ(log.position, 40);
+    EXPECT_EQ(rig.range.m_nPos.load(), 40);
     EXPECT_TRUE(log.shown.empty());
     EXPECT_TRUE(log.texts.empty());
-    EXPECT_TRUE(log.positions.empty());
     EXPECT_TRUE(log.failures.empty());
     EXPECT_TRUE(EntriesIn(rig.out.Path()).empty());
 }
@@ -368,17 +452,17 @@ TEST_P(ExportFromMissingFrame, EndsCleanlyWithoutAnImage) {
     // A back end may promise more frames than it delivers.
     rig.SetRange(start, start + 10);
     rig.skipPlayback = SkipFlag(mode);
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(log.texts, std::vector<std::string>{""});
     EXPECT_TRUE(log.shown.empty());
-    EXPECT_TRUE(log.positions.empty());
     EXPECT_TRUE(log.failures.empty());
     EXPECT_TRUE(log.unread.empty()) << "a frame past the movie's end is no frame lost";
-    EXPECT_EQ(rig.range.m_nPos.load(), start);
+    EXPECT_EQ(log.position, start);
     EXPECT_TRUE(EntriesIn(rig.out.Path()).empty());
 }
 
@@ -395,11 +479,12 @@ TEST_P(ExportFromCutMovie, SaysWhichFrameItCouldNotReadAndKeepsWhatItWrote) {
     fs::resize_file(movie, fs::file_size(movie) / 2);
     rig.settings.interval = 10;
     rig.skipPlayback = SkipFlag(GetParam());
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_TRUE(log.failures.empty());
     ASSERT_EQ(log.unread.size(), 1U);
     const auto [frame, written] = log.unread.front();
@@ -410,6 +495,9 @@ TEST_P(ExportFromCutMovie, SaysWhichFrameItCouldNotReadAndKeepsWhatItWrote) {
         expected.push_back(image);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf(expected));
     EXPECT_EQ(written, static_cast<int>(expected.size()));
+    // Frame 0 comes, since the cut is past the start.
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(log.position, expected.back()) << "not the frame that could not be read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ExportFromCutMovie, testing::Values(Mode::Playback, Mode::Skip),
@@ -431,6 +519,7 @@ struct WriteFailure {
     int blockedFrame; // a folder of that image's name stands in the way; -1: none
     int failingFrame;
     std::vector<int> written;
+    int position; // the last of `written`, or the start marker
 };
 
 void PrintTo(const WriteFailure& param, std::ostream* out) {
@@ -461,11 +550,12 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     std::snprintf(failingName, sizeof failingName, "clip_%06d.%s", param.failingFrame,
                   param.imageExt);
     const std::string failingPath = (outDir / failingName).string();
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     ASSERT_EQ(log.failures.size(), 1U);
     EXPECT_NE(log.failures[0].message.find(failingPath), std::string::npos)
         << log.failures[0].message;
@@ -481,20 +571,19 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     // being written, one more submitted while it fails.
     const std::size_t announced = log.texts.size() - 2;
     EXPECT_LE(announced, param.written.size() + 4);
-    EXPECT_EQ(rig.range.m_nPos.load(), param.failingFrame);
-    ASSERT_FALSE(log.positions.empty());
-    EXPECT_EQ(log.positions.back(), param.failingFrame);
+    // Not the frame that failed, nor any queued after it: none is on disk.
+    EXPECT_EQ(log.position, param.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportWriteFails,
     testing::Combine(
         testing::Values(
-            WriteFailure{"MissingFolder", "missing", "jpg", 60, -1, 0, {}},
-            WriteFailure{"UnknownExtension", "", "nope", 60, -1, 0, {}},
-            WriteFailure{"BlockedAtFrame60", "", "jpg", 60, 60, 60, {0}},
-            WriteFailure{"BlockedAtTheLastImage", "", "jpg", 60, 240, 240, {0, 60, 120, 180}},
-            WriteFailure{"BlockedAtFrame10EveryFrame", "", "jpg", 1, 10, 10, FramesFrom(0, 10)}),
+            WriteFailure{"MissingFolder", "missing", "jpg", 60, -1, 0, {}, 0},
+            WriteFailure{"UnknownExtension", "", "nope", 60, -1, 0, {}, 0},
+            WriteFailure{"BlockedAtFrame60", "", "jpg", 60, 60, 60, {0}, 0},
+            WriteFailure{"BlockedAtTheLastImage", "", "jpg", 60, 240, 240, {0, 60, 120, 180}, 180},
+            WriteFailure{"BlockedAtFrame10EveryFrame", "", "jpg", 1, 10, 10, FramesFrom(0, 10), 9}),
         testing::Values(Mode::Playback, Mode::Skip)),
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) + ModeName(std::get<1>(test.param));
@@ -524,53 +613,55 @@ std::vector<int> EveryNth(int first, int last, int step) {
 
 class ExportSparseView : public testing::TestWithParam<SparseView> {};
 
-TEST_P(ExportSparseView, WritesTheSameImagesAndShowsTheLastFrame) {
+TEST_P(ExportSparseView, WritesTheSameImagesAndShowsOnlyWhatItWants) {
     const SparseView& param = GetParam();
     ExportRig rig(IndexedMovie());
     rig.SetRange(0, 300);
     rig.skipPlayback = SkipFlag(param.mode);
     int calls = 0;
     rig.events.wants = [&] { return param.everyNthCall > 0 && calls++ % param.everyNthCall == 0; };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 120, 180, 240}));
     EXPECT_EQ(log.shown, param.shown);
+    // The run ends on its last image, whatever the view last got.
+    EXPECT_EQ(log.position, 240);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportSparseView,
-    testing::Values(SparseView{"NonePlayback", Mode::Playback, 0, {299}},
-                    SparseView{"NoneSkip", Mode::Skip, 0, {240}},
-                    SparseView{"EverySeventhPlayback", Mode::Playback, 7,
-                               Joined(EveryNth(0, 300, 7), {299})},
+    testing::Values(SparseView{"NonePlayback", Mode::Playback, 0, {}},
+                    SparseView{"NoneSkip", Mode::Skip, 0, {}},
+                    SparseView{"EverySeventhPlayback", Mode::Playback, 7, EveryNth(0, 300, 7)},
                     SparseView{"EverySecondSkip", Mode::Skip, 2, {0, 120, 240}}),
     [](const testing::TestParamInfo<SparseView>& test) { return std::string(test.param.name); });
 
-TEST(ExportSparseView, GetsFramesAtItsSizeButTheLastAndImagesStayWhole) {
+TEST(ExportSparseView, GetsEveryFrameAtItsSizeAndImagesStayWhole) {
     ExportRig rig(IndexedMovie());
     rig.SetRange(0, 30);
     rig.settings.interval = 10;
     rig.settings.viewSize = cv::Size(kMovieSide / 2, kMovieSide);
     rig.skipPlayback = 0;
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 10, 20}));
     for (const int frame : {0, 10, 20}) {
         EXPECT_EQ(cv::imread((rig.out / ImageName(frame)).string()).size(),
                   cv::Size(kMovieSide, kMovieSide));
     }
-    ASSERT_EQ(log.shownSizes.size(), 30U);
-    for (int frame = 0; frame < 30; ++frame) {
-        // The last one stays whole: the view ends on it.
-        const int side = frame == 29 ? kMovieSide : kMovieSide / 2;
-        EXPECT_EQ(log.shownSizes[static_cast<std::size_t>(frame)], cv::Size(side, side)) << frame;
-    }
+    // Too small to carry their index: the numbers the run gave them tell.
+    EXPECT_EQ(log.shownNumbers, FramesFrom(0, 30));
+    // Written frames too, and the last: the window paints the frame it ends
+    // on from the movie itself.
+    EXPECT_EQ(log.shownSizes, std::vector<cv::Size>(30, cv::Size(kMovieSide / 2, kMovieSide / 2)));
 }
 
 // The window keeps frames for its view; a run gives their memory back when it
@@ -617,17 +708,17 @@ TEST_P(ExportStartMovedOntoViewFrame, WritesItWhole) {
             rig.range.m_nStart = 75;
         return viewWants;
     };
+    const int posBefore = rig.range.m_nPos.load();
 
     EXPECT_EQ(rig.Run(), 1U);
 
     const RunLog log = rig.events.Log();
-    ExpectCleanEnd(rig, log);
+    ExpectCleanEnd(rig, log, posBefore);
     EXPECT_EQ(EntriesIn(rig.out.Path()), ImagesOf({0, 60, 75, 135, 195, 255}));
     EXPECT_EQ(cv::imread((rig.out / ImageName(75)).string()).size(),
               cv::Size(kMovieSide, kMovieSide));
-    if (!viewWants) {
-        EXPECT_EQ(log.shown, std::vector<int>{299});
-    }
+    EXPECT_EQ(log.shownNumbers, viewWants ? FramesFrom(0, 300) : std::vector<int>{});
+    EXPECT_EQ(log.position, 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ExportStartMovedOntoViewFrame, testing::Bool(),

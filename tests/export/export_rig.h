@@ -43,7 +43,7 @@ public:
     std::atomic<bool> stopped{false};
     TempDir out;
     ExportSettings settings;
-    RecordingEvents events{range, stopped};
+    RecordingEvents events{stopped};
 
 private:
     std::thread m_worker;

@@ -50,18 +50,17 @@ constexpr std::int64_t kHuge = std::int64_t{1} << 40;
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 
-INSTANTIATE_TEST_SUITE_P(ProposedFrames, FrameRangeRules,
-                         testing::Values(
-                             // frame count, proposed, start rule, end rule, current-frame rule
-                             RuleCase{100, 50, 50, 50, 50}, RuleCase{100, 0, 0, 0, 0},
-                             RuleCase{100, 100, 100, 100, 100}, RuleCase{100, 250, 250, 100, 100},
-                             RuleCase{100, 120, 120, 100, 100}, RuleCase{100, -60, 0, -60, 0},
-                             RuleCase{100, -3, 0, -3, 0}, RuleCase{0, 7, 7, 0, 0},
-                             RuleCase{0, -7, 0, -7, 0},
-                             // a negative count wins over the raise to 0
-                             RuleCase{-5, 3, 3, -5, -5},
-                             // sums wider than 32 bits still store something in range
-                             RuleCase{100, kHuge, kIntMax, 100, 100},
-                             RuleCase{100, -kHuge, 0, kIntMin, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    ProposedFrames, FrameRangeRules,
+    testing::Values(
+        // frame count, proposed, start rule, end rule, current-frame rule
+        RuleCase{100, 50, 50, 50, 50}, RuleCase{100, 0, 0, 0, 0}, RuleCase{100, 99, 99, 99, 99},
+        // the current frame is a frame of the movie: never one past the last
+        RuleCase{100, 100, 100, 100, 99}, RuleCase{100, 250, 250, 100, 99},
+        RuleCase{100, 120, 120, 100, 99}, RuleCase{100, -60, 0, -60, 0},
+        RuleCase{100, -3, 0, -3, 0}, RuleCase{1, 1, 1, 1, 0}, RuleCase{0, 7, 7, 0, 0},
+        RuleCase{0, -7, 0, -7, 0}, RuleCase{-5, 3, 3, -5, 0},
+        // sums wider than 32 bits still store something in range
+        RuleCase{100, kHuge, kIntMax, 100, 99}, RuleCase{100, -kHuge, 0, kIntMin, 0}));
 
 } // namespace

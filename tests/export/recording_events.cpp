@@ -10,8 +10,7 @@ constexpr std::size_t kRunawayFrames = 2000;
 
 } // namespace
 
-RecordingEvents::RecordingEvents(const FrameRange& range, std::atomic<bool>& stopped)
-    : m_range(range), m_stopped(stopped) {}
+RecordingEvents::RecordingEvents(std::atomic<bool>& stopped) : m_stopped(stopped) {}
 
 void RecordingEvents::NoteCall() {
     if (m_log.finished > 0)
@@ -22,13 +21,16 @@ bool RecordingEvents::WantsFrame() {
     return !wants || wants();
 }
 
-void RecordingEvents::ShowFrame(const cv::Mat& frame) {
-    const int index = ReadFrameIndex(frame);
+void RecordingEvents::ShowFrame(int frame, const cv::Mat& picture) {
+    const int index = ReadFrameIndex(picture);
     {
         std::lock_guard lock(m_mutex);
         NoteCall();
         m_log.shown.push_back(index);
-        m_log.shownSizes.push_back(frame.size());
+        m_log.shownSizes.push_back(picture.size());
+        m_log.shownNumbers.push_back(frame);
+        if (index >= 0 && index != frame)
+            m_log.shownNumbersMatched = false;
         if (m_log.shown.size() > kRunawayFrames) {
             m_log.runaway = true;
             m_stopped = true;
@@ -50,14 +52,6 @@ void RecordingEvents::ProgressText(const std::string& text) {
         onText(count);
 }
 
-void RecordingEvents::PositionChanged(int frame) {
-    std::lock_guard lock(m_mutex);
-    NoteCall();
-    m_log.positions.push_back(frame);
-    if (m_range.m_nPos.load() != frame)
-        m_log.positionsMatchedRange = false;
-}
-
 void RecordingEvents::WriteFailed(const std::string& message, int written) {
     std::lock_guard lock(m_mutex);
     NoteCall();
@@ -70,12 +64,12 @@ void RecordingEvents::ReadFailed(int frame, int written) {
     m_log.unread.push_back({frame, written});
 }
 
-void RecordingEvents::Finished() {
+void RecordingEvents::Finished(int position) {
     {
         std::lock_guard lock(m_mutex);
         NoteCall();
         ++m_log.finished;
-        m_log.stoppedWhenFinished = m_stopped.load();
+        m_log.position = position;
     }
     if (onFinished)
         onFinished();

@@ -14,8 +14,11 @@
 struct RunLog {
     std::vector<int> shown; // index each shown frame carries, -1 when unreadable
     std::vector<cv::Size> shownSizes;
+    std::vector<int> shownNumbers; // as the run gave them
+    // Each shown frame's number matched the index it carries, where it carries
+    // one: a picture shrunk for the view is too small for the pattern.
+    bool shownNumbersMatched = true;
     std::vector<std::string> texts;
-    std::vector<int> positions;
     struct Failure {
         std::string message;
         int written;
@@ -28,10 +31,8 @@ struct RunLog {
     };
     std::vector<Unread> unread;
     int finished = 0;
+    int position = -1; // what Finished gave
     int callsAfterFinished = 0;
-    // Each PositionChanged found m_nPos already holding its frame.
-    bool positionsMatchedRange = true;
-    bool stoppedWhenFinished = false;
     // The worker showed more frames than any movie of these tests holds.
     bool runaway = false;
 };
@@ -41,7 +42,7 @@ struct RunLog {
 // on the run at an exact point.
 class RecordingEvents : public ExportEvents {
 public:
-    RecordingEvents(const FrameRange& range, std::atomic<bool>& stopped);
+    explicit RecordingEvents(std::atomic<bool>& stopped);
 
     std::function<bool()> wants;                       // asked for each frame; unset wants them all
     std::function<void(int index)> onShow;             // index the frame carries
@@ -49,19 +50,17 @@ public:
     std::function<void()> onFinished;
 
     bool WantsFrame() override;
-    void ShowFrame(const cv::Mat& frame) override;
+    void ShowFrame(int frame, const cv::Mat& picture) override;
     void ProgressText(const std::string& text) override;
-    void PositionChanged(int frame) override;
     void WriteFailed(const std::string& message, int written) override;
     void ReadFailed(int frame, int written) override;
-    void Finished() override;
+    void Finished(int position) override;
 
     RunLog Log() const;
 
 private:
     void NoteCall(); // the caller holds m_mutex
 
-    const FrameRange& m_range;
     std::atomic<bool>& m_stopped;
     mutable std::mutex m_mutex;
     RunLog m_log;

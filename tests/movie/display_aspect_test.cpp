@@ -78,12 +78,11 @@ TEST_P(DisplayAspect, ImagesKeepTheStoredPixelsAsFfmpegWritesThem) {
 class ShownSizes : public ExportEvents {
 public:
     bool WantsFrame() override { return true; }
-    void ShowFrame(const cv::Mat& frame) override { sizes.push_back(frame.size()); }
+    void ShowFrame(int, const cv::Mat& frame) override { sizes.push_back(frame.size()); }
     void ProgressText(const std::string&) override {}
-    void PositionChanged(int) override {}
     void WriteFailed(const std::string&, int) override {}
     void ReadFailed(int, int) override {}
-    void Finished() override {}
+    void Finished(int) override {}
 
     std::vector<cv::Size> sizes;
 };
@@ -103,10 +102,8 @@ TEST_P(DisplayAspect, ARunShowsThePlayersShapeAndWritesTheStoredPixels) {
 
     ExportThreadProc(source, settings, {range, playback, stopped}, events);
 
-    // Written or not, each shown frame fits the view; the last stays whole.
-    std::vector<cv::Size> shown(kFrames - 1, half);
-    shown.push_back(param.shown);
-    EXPECT_EQ(events.sizes, shown);
+    // Written or not, each shown frame fits the view, at the player's shape.
+    EXPECT_EQ(events.sizes, std::vector<cv::Size>(kFrames, half));
     int images = 0;
     for (const auto& entry : fs::directory_iterator(out.Path())) {
         ++images;

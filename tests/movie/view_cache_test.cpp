@@ -281,12 +281,6 @@ TEST(ViewCacheLargeFrames, AFourKMovieKeepsFewerFramesNeverMoreMemory) {
     EXPECT_TRUE(decoder.HasForView(0, kWholeView));
 }
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-
 // Each frame kept needs memory of its own; taken ahead, the pages are not
 // faulted in while the frame is read.
 TEST(ViewCacheMemory, AFrameReadAfterReadyingWritesIntoMemoryTakenAhead) {
