@@ -106,7 +106,9 @@ void EndToEndTest::userLoadsMarksAndExports() {
     QCOMPARE(desktop.questions.size(), std::size_t{1});
     QCOMPARE(desktop.questions[0].second, PromptButtons::YesNoCancel);
     QCOMPARE(ImagesIn(out), (std::set<int>{20, 35, 50, 65}));
-    QCOMPARE(dlg.m_bar.m_nPos.load(), 80);
+    // The run ends on its last image, and the view shows it.
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 65);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 65);
     QVERIFY(dlg.m_bar.Text().isEmpty());
     QCOMPARE(cv::imread((out / "clip_000035.jpg").string()).size(), cv::Size(320, 240 - 16));
 }
