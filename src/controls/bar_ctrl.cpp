@@ -73,7 +73,7 @@ int BarCtrl::HitTest(double x) const {
 void BarCtrl::SeekAndShow(int stepBack) {
     if (m_view == nullptr || m_reader == nullptr || m_runActive)
         return;
-    m_request = m_reader->Post({ViewRequest::Kind::kExact, m_nPos, ViewBox(), stepBack});
+    m_request = m_reader->Post({ViewRequest::Kind::kExact, m_nPos, ViewBox(), stepBack, m_nShown});
 }
 
 int BarCtrl::Step(int delta) {
@@ -127,16 +127,16 @@ void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
 void BarCtrl::ShowCheapFrame() {
     if (m_view == nullptr || m_reader == nullptr || m_runActive)
         return;
-    ViewRequest preview{ViewRequest::Kind::kPreview, m_nPos, ViewBox()};
-    preview.shown = m_nShown;
-    m_request = m_reader->Post(preview);
+    m_request = m_reader->Post({ViewRequest::Kind::kPreview, m_nPos, ViewBox(), 0, m_nShown});
 }
 
 void BarCtrl::OnViewResult(ViewResult result) {
     // An answer to a request replaced since is never shown.
     if (result.id != m_request || m_view == nullptr)
         return;
-    m_request = 0;
+    // A frame on the way holds the view while the answer comes.
+    if (!result.onTheWay)
+        m_request = 0;
     if (result.frame >= 0)
         Show(result.picture, result.frame, result.box);
 }

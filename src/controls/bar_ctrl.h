@@ -97,7 +97,7 @@ private:
     // delayed seek settles on the target.
     void ShowCheapFrame();
     // What the reader read, on the UI thread; shown only when it answers the
-    // newest request.
+    // newest request, or lies on the way to it.
     void OnViewResult(ViewResult result);
     // A view grown past the size its frame was read at gets it again, sharp.
     void OnViewResized();

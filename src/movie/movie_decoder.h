@@ -63,6 +63,9 @@ public:
     // and the next read goes on from the frame reached.
     cv::Mat ReadForView(cv::Size fit, int stepBack = 0,
                         const std::function<bool()>& stillWanted = {});
+    // The frame decoding stands on, which a read at it converts without
+    // decoding; -1 when none is at hand.
+    int FrameAtHand() const { return m_held; }
     // Whether ReadForView would serve `frame` at `fit` without decoding.
     bool HasForView(int frame, cv::Size fit) const { return m_viewFrames.Contains(frame, fit); }
     // The most memory the frames kept for the view take.

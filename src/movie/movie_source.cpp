@@ -43,6 +43,10 @@ bool MovieSource::Access::HasForView(int frame, cv::Size fit) const {
     return m_source->m_decoder.HasForView(frame, fit);
 }
 
+int MovieSource::Access::FrameAtHand() const {
+    return m_source->m_decoder.FrameAtHand();
+}
+
 void MovieSource::Access::SetViewCacheBound(std::size_t bytes) {
     m_source->m_decoder.SetViewCacheBound(bytes);
 }

@@ -33,6 +33,8 @@ public:
         cv::Mat ReadForView(cv::Size fit, int stepBack = 0,
                             const std::function<bool()>& stillWanted = {});
         bool HasForView(int frame, cv::Size fit) const;
+        // The frame decoding stands on; -1 when none is at hand.
+        int FrameAtHand() const;
         void SetViewCacheBound(std::size_t bytes);
         void ClearViewFrames();
         void ReadyNextViewFrame(cv::Size fit);

@@ -63,6 +63,8 @@ void ViewReader::Work() {
             // While the window shows it, the memory the next frame will be kept in.
             if (shows && StillWanted(id))
                 cap->ReadyNextViewFrame(request.box);
+        } else {
+            OfferFrameAtHand(*cap);
         }
         cap.reset();
         lock.lock();
@@ -90,4 +92,22 @@ ViewResult ViewReader::Serve(MovieSource::Access& cap, std::uint64_t id,
     if (picture.empty() && request.kind == ViewRequest::Kind::kPreview)
         return nothingNew;
     return ViewResult{id, frame, request.box, std::move(picture)};
+}
+
+void ViewReader::OfferFrameAtHand(MovieSource::Access& cap) {
+    std::optional<ViewRequest> newest;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        newest = m_pending;
+        id = m_newest;
+    }
+    const int atHand = cap.FrameAtHand();
+    if (!newest || !OnTheWay(newest->shown, atHand, newest->frame))
+        return;
+    // Decoded already; kept, a read at it costs nothing more.
+    cap.Seek(atHand);
+    cv::Mat picture = cap.ReadForView(newest->box);
+    if (!picture.empty() && StillWanted(id))
+        m_deliver(ViewResult{id, atHand, newest->box, std::move(picture), true});
 }

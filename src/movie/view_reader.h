@@ -22,7 +22,7 @@ struct ViewRequest {
     int frame = 0;
     cv::Size box;     // what the picture holds room for
     int stepBack = 0; // exact: the size of the step back that led here
-    int shown = -1;   // preview: the frame on show
+    int shown = -1;   // the frame on show when it was asked
 };
 
 struct ViewResult {
@@ -30,13 +30,24 @@ struct ViewResult {
     int frame = -1;       // the frame `picture` holds; -1: a preview with nothing new
     cv::Size box;
     cv::Mat picture; // empty: the frame could not be read
+    // A frame passed on the way to the request's, worth showing while it
+    // comes; the answer itself follows.
+    bool onTheWay = false;
 };
+
+// Whether `frame` lies between the frame on show and the one asked for, so
+// that showing it meanwhile moves the view towards where it goes and never past.
+inline bool OnTheWay(int shown, int frame, int target) {
+    return shown < target ? shown < frame && frame < target : target < frame && frame < shown;
+}
 
 // Reads the frames the window shows on a thread of its own, so that the window
 // never waits for a decode. The newest request wins: it replaces one not yet
 // started, and a decode for an older one gives up at the next frame it passes,
-// where the next read goes on. Only the newest request's result is handed to
-// `deliver`, on the reader's thread.
+// where the next read goes on. Only the newest request's results are handed to
+// `deliver`, on the reader's thread: the frame a replaced read stopped at when
+// it lies on the way to the newest, then the answer itself. So a key held
+// down faster than frames decode moves the view on as fast as they do.
 class ViewReader {
 public:
     using Deliver = std::function<void(ViewResult)>;
@@ -56,6 +67,9 @@ private:
     void Work();
     bool StillWanted(std::uint64_t id) const { return m_newest.load() == id; }
     ViewResult Serve(MovieSource::Access& cap, std::uint64_t id, const ViewRequest& request);
+    // After a read the newest request replaced: the frame decoding stopped at,
+    // when it lies on that request's way.
+    void OfferFrameAtHand(MovieSource::Access& cap);
 
     MovieSource& m_source;
     const Deliver m_deliver;

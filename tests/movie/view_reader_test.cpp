@@ -45,30 +45,38 @@ public:
         }
         m_changed.notify_all();
     }
-    // Waits for the answer to `id`.
+    // Waits for the answer to `id`, which comes after any frame on its way.
     ViewResult WaitFor(std::uint64_t id) {
         std::unique_lock lock(m_mutex);
-        const auto answered = [&] {
-            for (const ViewResult& result : m_results)
-                if (result.id == id)
-                    return true;
-            return false;
-        };
-        m_changed.wait(lock, answered);
-        for (const ViewResult& result : m_results)
-            if (result.id == id)
-                return result;
-        return {};
+        m_changed.wait(lock, [&] { return Answer(id) != nullptr; });
+        return *Answer(id);
     }
+    bool Answered(std::uint64_t id) {
+        std::lock_guard lock(m_mutex);
+        return Answer(id) != nullptr;
+    }
+    // The answers' ids, without the frames on the way.
     std::vector<std::uint64_t> Ids() {
         std::lock_guard lock(m_mutex);
         std::vector<std::uint64_t> ids;
         for (const ViewResult& result : m_results)
-            ids.push_back(result.id);
+            if (!result.onTheWay)
+                ids.push_back(result.id);
         return ids;
+    }
+    std::vector<ViewResult> All() {
+        std::lock_guard lock(m_mutex);
+        return m_results;
     }
 
 private:
+    const ViewResult* Answer(std::uint64_t id) const {
+        for (const ViewResult& result : m_results)
+            if (result.id == id && !result.onTheWay)
+                return &result;
+        return nullptr;
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<ViewResult> m_results;
@@ -121,6 +129,11 @@ TEST(ViewReader, ARequestReplacedWhileReadIsNeverAnsweredAndTheNextReadIsExact) 
     rig.source.Acquire();
     for (const std::uint64_t id : rig.results.Ids())
         EXPECT_EQ(id, ids.back()) << "an answer to a replaced request";
+    // A frame a replaced read stopped at may come first, as it is.
+    for (const ViewResult& result : rig.results.All())
+        if (result.onTheWay) {
+            EXPECT_EQ(ReadFrameIndex(result.picture), result.frame);
+        }
 
     // Whatever was given up, every frame after it comes out exactly.
     for (const int frame : {24, 22, 59, 0}) {
@@ -168,6 +181,61 @@ TEST(ViewReader, APreviewShowsTheKeptTargetOrItsKeyFrameOrNothing) {
     EXPECT_EQ(preview(50, 40), 48);
 }
 
+TEST(ViewReader, OnTheWayLiesStrictlyBetweenTheFrameOnShowAndTheTarget) {
+    struct Case {
+        int shown, frame, target;
+        bool onTheWay;
+    };
+    for (const Case& c : {Case{10, 15, 20, true}, Case{10, 10, 20, false}, Case{10, 20, 20, false},
+                          Case{10, 21, 20, false}, Case{30, 25, 20, true}, Case{30, 19, 20, false},
+                          Case{30, 31, 20, false}, Case{-1, 0, 20, true}, Case{20, 20, 20, false}})
+        EXPECT_EQ(OnTheWay(c.shown, c.frame, c.target), c.onTheWay)
+            << c.shown << " " << c.frame << " " << c.target;
+}
+
+// A key held down faster than frames decode replaces each read before it is
+// done; the frame such a read stopped at is offered to the newest request
+// when it lies on its way, and the answer still follows, exact.
+TEST(ViewReader, AReadReplacedOffersTheFrameItStoppedAtOnTheNewestsWay) {
+    const TempDir folder("kivaro-view-reader-way");
+    const FixtureMovieOptions options{
+        .frameCount = 120, .width = 640, .height = 480, .codec = FixtureCodec::H264};
+    const fs::path movie = WriteFixtureMovieIn(folder.Path(), "vga", options);
+    MovieSource source;
+    ASSERT_TRUE(source.Acquire().Open(movie.string()));
+    Results results;
+    ViewReader reader(source, [&results](ViewResult result) { results.Add(std::move(result)); });
+    const auto exact = [](int frame, int shown) {
+        return ViewRequest{ViewRequest::Kind::kExact, frame, kWholeView, 0, shown};
+    };
+
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        results.WaitFor(reader.Post(exact(0, -1)));
+        source.Acquire(); // the reader is idle
+        const std::uint64_t replaced = reader.Post(exact(100, 0));
+        // Caught reading it: the reader holds the movie.
+        while (!results.Answered(replaced) && source.TryAcquire()) {
+        }
+        const std::uint64_t newest = reader.Post(exact(119, 0));
+        EXPECT_EQ(ReadFrameIndex(results.WaitFor(newest).picture), 119);
+        // Done before it was replaced: answered, and nothing was left on the way.
+        if (results.Answered(replaced))
+            continue;
+        caught = true;
+        int offered = 0;
+        for (const ViewResult& result : results.All())
+            if (result.id == newest && result.onTheWay) {
+                ++offered;
+                EXPECT_GT(result.frame, 0);
+                EXPECT_LT(result.frame, 119);
+                EXPECT_EQ(ReadFrameIndex(result.picture), result.frame);
+            }
+        EXPECT_EQ(offered, 1);
+    }
+    EXPECT_TRUE(caught) << "the reader was never caught reading";
+}
+
 TEST(ViewReaderDecoder, AReadGivenUpStopsAtTheNextFrameAndTheNextReadGoesOnExactly) {
     MovieDecoder decoder;
     ASSERT_TRUE(decoder.Open(GroupsMovie().string()));
@@ -177,6 +245,12 @@ TEST(ViewReaderDecoder, AReadGivenUpStopsAtTheNextFrameAndTheNextReadGoesOnExact
     EXPECT_TRUE(decoder.ReadForView(kBox, 0, [&asked] { return ++asked < 3; }).empty());
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(decoder.HasForView(47, kBox));
+    // Where it stopped, a frame of 47's group, which a read there gives as it is.
+    const int atHand = decoder.FrameAtHand();
+    EXPECT_GE(atHand, 36);
+    EXPECT_LT(atHand, 47);
+    decoder.Seek(atHand);
+    EXPECT_EQ(ReadFrameIndex(decoder.ReadForView(kBox)), atHand);
 
     for (const int frame : {47, 46, 48, 38, 36, 59}) {
         decoder.Seek(frame);
