@@ -30,7 +30,7 @@ public:
     explicit BenchEvents(CvWrapper* view) : m_view(view) {
         if (m_view)
             m_frames = std::make_unique<LatestForUi<cv::Mat>>(
-                m_view, [view](cv::Mat frame) { view->ShowSharedFrame(std::move(frame)); });
+                [view](cv::Mat frame) { view->ShowSharedFrame(std::move(frame)); });
     }
 
     bool WantsFrame() override { return m_view && m_pacer.Due(ViewPacer::Clock::now()); }

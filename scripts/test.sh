@@ -13,7 +13,7 @@ cmake --build build --target clang-format-check
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 thread_tests="export_core_tests movie_tests continuous_export_tests cv_wrapper_test bar_seek_test
-    load_movie_test run_test cli_unit_tests"
+    latest_for_ui_test load_movie_test run_test cli_unit_tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVARO_TSAN=ON
 # shellcheck disable=SC2086
 cmake --build build-tsan -j"$jobs" --target $thread_tests

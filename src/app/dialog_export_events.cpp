@@ -4,10 +4,10 @@
 #include "export/export_messages.h"
 
 RunReports::RunReports(CKivaroDlg& dlg)
-    : frame(&dlg, [&dlg](RunFrame shown) { dlg.OnRunFrame(std::move(shown)); }),
-      text(&dlg, [&dlg](RunText progress) { dlg.OnRunProgress(progress.runId, progress.text); }),
-      failure(&dlg, [&dlg](std::string message) { dlg.OnRunFailed(message); }),
-      end(&dlg, [&dlg](RunEnd ended) { dlg.OnRunFinished(ended.runId, ended.position); }) {}
+    : frame([&dlg](RunFrame shown) { dlg.OnRunFrame(std::move(shown)); }),
+      text([&dlg](RunText progress) { dlg.OnRunProgress(progress.runId, progress.text); }),
+      failure([&dlg](std::string message) { dlg.OnRunFailed(message); }),
+      end([&dlg](RunEnd ended) { dlg.OnRunFinished(ended.runId, ended.position); }) {}
 
 DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId)
     : m_reports(*dlg.m_runReports), m_runId(runId) {}

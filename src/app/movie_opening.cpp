@@ -40,7 +40,8 @@ bool OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::stri
             opened = cap.Open(path, &progress);
         }
         done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // By name: this thread makes nothing that the UI thread then runs.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
 
     // Clicks and keys are held back, not lost, while the window waits

@@ -118,7 +118,7 @@ private:
     std::uint64_t m_request = 0; // the newest request not yet answered; 0: none
     CvWrapper* m_view = nullptr;
     LatestForUi<ViewResult> m_results{
-        this, [this](ViewResult result) { OnViewResult(std::move(result)); }};
+        [this](ViewResult result) { OnViewResult(std::move(result)); }};
     // Last, so that it stops before what it delivers to goes.
     std::unique_ptr<ViewReader> m_reader;
 };

@@ -52,13 +52,13 @@ void CvWrapper::RequestRepaint() {
     }
     if (m_repaintQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintQueued = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    // By name: the calling thread makes nothing that the UI thread then runs.
+    QMetaObject::invokeMethod(this, "OnRepaintQueued", Qt::QueuedConnection);
+}
+
+void CvWrapper::OnRepaintQueued() {
+    m_repaintQueued = false;
+    update();
 }
 
 cv::Mat CvWrapper::Frame() const {

@@ -30,6 +30,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void OnPaint();
 
+private slots:
+    void OnRepaintQueued();
+
 private:
     void RequestRepaint();
 

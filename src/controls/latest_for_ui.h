@@ -1,22 +1,20 @@
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
+#include "controls/ui_wake.h"
+
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
 
-// Hands values from any thread to the UI thread that owns `receiver`, where
+// Hands values from any thread to the UI thread that makes the object, where
 // `take` gets them. A value that comes before the last one was taken replaces
 // it, so a busy UI thread sees only the newest and nothing queues behind it.
 // The value crosses threads under a std::mutex, so that thread checkers see
-// the hand-off; the queued call carries no value of ours. Lives as long as
-// `receiver`, which queued calls need.
+// the hand-off; the queued call carries no value of ours.
 template <typename T> class LatestForUi {
 public:
-    LatestForUi(QObject* receiver, std::function<void(T)> take)
-        : m_receiver(receiver), m_take(std::move(take)) {}
+    explicit LatestForUi(std::function<void(T)> take) : m_take(std::move(take)) {}
     LatestForUi(const LatestForUi&) = delete;
     LatestForUi& operator=(const LatestForUi&) = delete;
 
@@ -28,8 +26,7 @@ public:
             m_value = std::move(value);
         }
         if (wake)
-            QMetaObject::invokeMethod(
-                m_receiver, [this] { Deliver(); }, Qt::QueuedConnection);
+            m_wake.Wake();
     }
 
 private:
@@ -43,8 +40,9 @@ private:
             m_take(std::move(*value));
     }
 
-    QObject* const m_receiver;
     const std::function<void(T)> m_take;
     std::mutex m_mutex;
     std::optional<T> m_value;
+    // Last, so that a wake still queued goes before what it would reach.
+    UiWake m_wake{[this] { Deliver(); }};
 };
