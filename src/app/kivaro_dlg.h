@@ -3,7 +3,10 @@
 #include "app/dialog_layout.h"
 #include "controls/bar_ctrl.h"
 #include "controls/cv_wrapper.h"
+#include "controls/queue_for_ui.h"
 #include "export/black_border.h"
+#include "export/single_export_thread.h"
+#include "movie/movie_source.h"
 #include "platform/desktop.h"
 
 #include <QDialog>
@@ -45,7 +48,9 @@ public:
     void OnDropFiles(const QList<QUrl>& urls);
 
     void LoadSettings();
+    // Hands the current frame to the export thread; OnExportOneDone reports.
     void OnExportOne();
+    void OnExportOneDone(SingleExportDone done);
     void OnBrowseOutDir();
     void OnOpenOutDir();
 
@@ -109,12 +114,13 @@ private:
 
     Desktop m_desktop;
     std::map<int, QWidget*> m_items;
-    // The movie g_cap holds, for a single-frame export while a run holds g_cap.
+    // The movie g_cap holds, asked of the window rather than of g_cap, which
+    // the view's reader, a run or a single-frame export may hold.
     std::string m_strLoadedPath;
     // Taking the path field may ask about the interval, and the focus change
     // that brings must not take it a second time.
     bool m_bLeavingPath = false;
-    // Its black bars, measured at its first single-frame export.
+    // Its black bars, measured by its first single-frame export.
     std::optional<Border> m_movieBorder;
     std::thread m_worker;
     std::unique_ptr<RunReports> m_runReports;
@@ -122,4 +128,9 @@ private:
     std::uint64_t m_runId = 0;
     // A run started and not yet heard to end: apart from a stop being asked.
     bool m_bRunning = false;
+    QueueForUi<SingleExportDone> m_exportOneDone{
+        [this](SingleExportDone done) { OnExportOneDone(std::move(done)); }};
+    // Last, so that it writes what it was asked before what it reports to goes.
+    SingleExportThread m_exportOne{
+        g_cap, [this](SingleExportDone done) { m_exportOneDone.Put(std::move(done)); }};
 };

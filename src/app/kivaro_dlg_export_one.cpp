@@ -2,9 +2,6 @@
 #include "app/kivaro_dlg.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
-#include "export/movie_border.h"
-#include "export/single_export.h"
-#include "movie/movie_source.h"
 #include "outdir/ensure_out_dir.h"
 
 void CKivaroDlg::LoadSettings() {
@@ -20,36 +17,24 @@ bool CKivaroDlg::RefuseUnsafeImageExt() {
 
 void CKivaroDlg::OnExportOne() {
     UpdateData(true);
-
-    // While a run holds the shared capture, read from one of our own so that
-    // the run's position is never moved.
-    std::optional<MovieSource::Access> shared = g_cap.TryAcquire();
-    MovieSource own;
-    std::optional<MovieSource::Access> ownAccess;
-    MovieSource::Access* cap = nullptr;
-    if (shared) {
-        if (!shared->IsOpened())
-            return;
-        cap = &*shared;
-    } else {
-        ownAccess.emplace(own.Acquire());
-        if (m_strLoadedPath.empty() || !ownAccess->Open(m_strLoadedPath))
-            return;
-        cap = &*ownAccess;
-    }
-
+    // Asked of the window, not the movie, which the view's reader or a run may hold.
+    if (m_strLoadedPath.empty())
+        return;
     const std::string baseName = BaseName(m_strMoviePath);
     if (RefuseUnsafeImageExt())
         return;
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;
 
-    if (!m_movieBorder)
-        m_movieBorder = MeasureMovieBorder(*cap);
-    const SingleExportResult result =
-        ExportFrame(*cap, m_bar.m_nPos,
-                    ImagePath(m_strOutDir, ImageFileName(baseName, m_bar.m_nPos, g_strImageExt)),
-                    *m_movieBorder);
-    if (!result.ok)
-        m_desktop.prompt(result.message, PromptButtons::Ok);
+    const int frame = m_bar.m_nPos;
+    m_exportOne.Post({m_strLoadedPath, frame,
+                      ImagePath(m_strOutDir, ImageFileName(baseName, frame, g_strImageExt)),
+                      m_movieBorder});
+}
+
+void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
+    if (!m_movieBorder && done.job.moviePath == m_strLoadedPath)
+        m_movieBorder = done.border;
+    if (!done.result.ok)
+        m_desktop.prompt(done.result.message, PromptButtons::Ok);
 }

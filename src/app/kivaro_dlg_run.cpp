@@ -24,6 +24,7 @@ void CKivaroDlg::OnStart() {
 
     m_bStopped = false;
     m_bRunning = true;
+    m_exportOne.SetRunActive(true);
     UpdateRunButtons();
     // Reads for the view give up, so that the run has the movie at once.
     m_bar.StartRun();
@@ -56,6 +57,7 @@ void CKivaroDlg::StopWorker() {
         // Its reports still queued belong to no run the window follows.
         ++m_runId;
         m_bRunning = false;
+        m_exportOne.SetRunActive(false);
         m_bar.EndRun(m_bar.m_nPos);
         UpdateRunButtons();
     }
@@ -82,6 +84,7 @@ void CKivaroDlg::OnRunFinished(std::uint64_t runId, int position) {
     if (runId != m_runId || !m_bRunning)
         return;
     m_bRunning = false;
+    m_exportOne.SetRunActive(false);
     m_bar.EndRun(position);
     UpdateRunButtons();
 }

@@ -91,7 +91,7 @@ void EndToEndTest::userLoadsMarksAndExports() {
     Click(dlg, kIdStepForward);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 51);
     Click(dlg, kIdExportOne);
-    QCOMPARE(ImagesIn(out), std::set<int>{51});
+    QTRY_COMPARE(ImagesIn(out), std::set<int>{51});
 
     auto* interval = static_cast<QLineEdit*>(dlg.GetDlgItem(kIdInterval));
     interval->selectAll();

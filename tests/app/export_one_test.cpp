@@ -3,6 +3,7 @@
 #include "export/image_settings.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/movie_holder.h"
 #include "fixtures/temp_dir.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,7 @@ private slots:
     void positionWithoutFrameIsReported();
     void unsafeExtensionIsRefused();
     void extensionComesFromSettingsFile();
+    void aClickReturnsBeforeItsFrameIsRead();
 
 private:
     TempDir m_dir{"kivaro-one"};
@@ -87,7 +90,7 @@ void ExportOneTest::writesCurrentFrameTrimmed() {
     dlg.OnExportOne();
 
     const fs::path image = out / "race_000042.jpg";
-    QCOMPARE(FilesIn(out), std::vector<fs::path>{image});
+    QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{image});
     QVERIFY(StartsWithJpegMarker(image));
     const cv::Mat written = cv::imread(image.string());
     // The movie's black rows at the top go, and only they.
@@ -112,19 +115,24 @@ void ExportOneTest::borderIsTheLoadedMoviesOwn() {
         dlg.m_bar.m_nPos = 30;
         QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
         const fs::path image = out / (movie.stem().string() + "_000030.jpg");
+        QTRY_VERIFY(fs::exists(image));
         QCOMPARE(cv::imread(image.string()).size(), cv::Size(320, rows));
         fs::remove(image);
     }
 }
 
 void ExportOneTest::secondPressRewritesSameFile() {
-    CKivaroDlg dlg;
-    dlg.SetDesktop(m_desktop.Services());
     const fs::path out = m_dir / "out-twice";
-    Prepare(dlg, m_race, out);
-    dlg.m_bar.m_nPos = 0;
-    dlg.OnExportOne();
-    dlg.OnExportOne();
+    {
+        CKivaroDlg dlg;
+        dlg.SetDesktop(m_desktop.Services());
+        Prepare(dlg, m_race, out);
+        dlg.m_bar.m_nPos = 0;
+        dlg.OnExportOne();
+        dlg.OnExportOne();
+    }
+    // Both are written before the window goes.
+    QVERIFY(m_desktop.questions.empty());
     QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000000.jpg"});
     QCOMPARE(ReadFrameIndexFromFile(out / "race_000000.jpg"), 0);
 }
@@ -136,7 +144,7 @@ void ExportOneTest::createsMissingFolderOneLevel() {
     Prepare(dlg, m_race, out);
     dlg.m_bar.m_nPos = 3;
     dlg.OnExportOne();
-    QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000003.jpg"});
+    QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000003.jpg"});
     QVERIFY(m_desktop.questions.empty());
 
     const fs::path deeper = m_dir / "missing-parent" / "out";
@@ -180,7 +188,7 @@ void ExportOneTest::failedWriteIsReportedAndLosesNothing() {
     Prepare(dlg, m_race, out);
     dlg.m_bar.m_nPos = 7;
     dlg.OnExportOne();
-    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QTRY_COMPARE(m_desktop.questions.size(), std::size_t{1});
     QVERIFY(m_desktop.questions[0].first.find((out / "race_000007.jpg").string()) !=
             std::string::npos);
     QVERIFY(fs::is_directory(out / "race_000007.jpg" / "kept"));
@@ -193,7 +201,7 @@ void ExportOneTest::positionWithoutFrameIsReported() {
     Prepare(dlg, m_race, out);
     dlg.m_bar.m_nPos = dlg.m_bar.m_nFrameCount.load();
     dlg.OnExportOne();
-    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QTRY_COMPARE(m_desktop.questions.size(), std::size_t{1});
     QVERIFY(m_desktop.questions[0].first.find("60") != std::string::npos);
     QVERIFY(FilesIn(out).empty());
 }
@@ -223,8 +231,33 @@ void ExportOneTest::extensionComesFromSettingsFile() {
     Prepare(dlg, m_race, out);
     dlg.m_bar.m_nPos = 5;
     dlg.OnExportOne();
-    QCOMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000005.png"});
+    QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000005.png"});
     QCOMPARE(ReadFrameIndexFromFile(out / "race_000005.png"), 5);
+}
+
+// The view's reader holds the movie for a frame: the click neither waits for
+// it nor reads the movie on the window's thread; the image comes once it is free.
+void ExportOneTest::aClickReturnsBeforeItsFrameIsRead() {
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    const fs::path out = m_dir / "out-later";
+    Prepare(dlg, m_race, out);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
+    QTest::keyClick(&dlg.m_bar, Qt::Key_End);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 59);
+    std::optional<MovieHolder> reader(std::in_place, g_cap);
+    QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
+    QVERIFY(FilesIn(out).empty());
+    // The window goes on meanwhile.
+    QTest::mouseClick(dlg.GetDlgItem(kIdStepBack), Qt::LeftButton);
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 58);
+
+    reader.reset();
+    const fs::path image = out / "race_000059.jpg";
+    QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{image});
+    QCOMPARE(ReadFrameIndexFromFile(image), 59);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 58);
 }
 
 QTEST_MAIN(ExportOneTest)

@@ -377,7 +377,7 @@ void RunTest::singleExportDuringRunUsesOwnCapture() {
     // The run has the shared movie; the single frame comes from a capture of its own.
     Click(dlg, kIdExportOne);
     const fs::path single = out / "run_000125.jpg";
-    QVERIFY(fs::exists(single));
+    QTRY_VERIFY(fs::exists(single));
     QVERIFY(IsWholeJpeg(single));
     QCOMPARE(ReadFrameIndexFromFile(single), 125);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 125);
@@ -544,7 +544,7 @@ void RunTest::afterARunTheBarTheViewAndExportOneAgree() {
     fs::create_directories(single);
     Type(dlg, kIdOutDir, single.string());
     Click(dlg, kIdExportOne);
-    QCOMPARE(WrittenFrames(single, base), std::set<int>{position});
+    QTRY_COMPARE(WrittenFrames(single, base), std::set<int>{position});
     QVERIFY(m_desktop.questions.empty());
 }
 

@@ -197,6 +197,7 @@ void ScrubTest::dragShowsACheapFrameAndExportsOnlyTheTarget() {
     // Exported now, the image is the frame the bar names, not the one shown.
     QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
     const fs::path image = out / ImageFileName("groups", target, "jpg");
+    QTRY_VERIFY(fs::exists(image));
     QCOMPARE(ReadFrameIndexFromFile(image), target);
 
     // The delayed seek settles on the target.
