@@ -17,6 +17,7 @@ ViewReader::~ViewReader() {
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
+        m_pending.reset();
         m_newest = ++m_lastId;
     }
     m_changed.notify_all();
