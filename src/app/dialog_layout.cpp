@@ -18,7 +18,7 @@ constexpr int kMinViewHeight = 120;
 
 // Rows above and below the view.
 constexpr int kViewTop = 94;
-constexpr int kBelowView = 76;
+constexpr int kBelowView = 84;
 
 } // namespace
 
@@ -35,11 +35,12 @@ std::vector<LayoutItem> MainWindowLayout(QSize client, const CommandRow& row) {
         items.push_back({kCommandIds[i], QRect(x, height - 38, row[i], 28), false});
         x += row[i] + kGap;
     }
-    items.push_back({kIdBar, QRect(164, height - 69, width - 175, 25), false});
-    items.push_back({kIdStepBackInterval, QRect(13, height - 69, 27, 25), false});
-    items.push_back({kIdStepBack, QRect(43, height - 69, 27, 25), false});
-    items.push_back({kIdStepForward, QRect(97, height - 69, 27, 25), false});
-    items.push_back({kIdStepForwardInterval, QRect(129, height - 69, 27, 25), false});
+    // Two lines of labels: the markers above, the frame and the status below.
+    items.push_back({kIdBar, QRect(164, height - 77, width - 175, 33), false});
+    items.push_back({kIdStepBackInterval, QRect(13, height - 73, 27, 25), false});
+    items.push_back({kIdStepBack, QRect(43, height - 73, 27, 25), false});
+    items.push_back({kIdStepForward, QRect(97, height - 73, 27, 25), false});
+    items.push_back({kIdStepForwardInterval, QRect(129, height - 73, 27, 25), false});
     items.push_back({kIdMoviePath, QRect(131, 12, width - 192, 22), false});
     items.push_back({kIdOutDir, QRect(131, 40, width - 192, 22), false});
     items.push_back({kIdBrowseMovie, QRect(width - 56, 12, 43, 22), false});

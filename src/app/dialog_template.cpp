@@ -21,9 +21,9 @@ const std::array kMainDialog = {
                ControlKind::Bar,
                "",
                {93, 422, 404, 17},
-               "クリックやドラッグで位置と開始・終了マーカーを動かします。\n"
+               "クリックした位置へ移動し、ドラッグで位置と開始・終了マーカーを動かします。\n"
                "← / →: 1 フレーム　Shift+← / → または PageUp / PageDown: 出力間隔ぶん\n"
-               "Home / End: 開始・終了マーカーへ"},
+               "Home / End: 開始・終了マーカーへ　I / O: 現在のフレームを開始・終了マーカーに"},
     DialogItem{kIdStop, ControlKind::PushButton, "中止", {250, 442, 37, 19}},
     DialogItem{kIdBrowseMovie, ControlKind::PushButton, "・・・", {472, 7, 25, 14}},
     DialogItem{kIdBrowseOutDir, ControlKind::PushButton, "・・・", {472, 25, 25, 14}},

@@ -61,6 +61,7 @@ void CKivaroDlg::OnInitDialog() {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
     ConnectCommands();
+    CreateShortcuts();
     // Every control whole and visible from the first size on, at any font.
     setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()));
     resize(DialogUnits(font()).ToPixels(MainDialogUnits()));

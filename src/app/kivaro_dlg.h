@@ -92,7 +92,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter takes the field it is typed in and Escape does nothing: a main
-    // window never ends on a stray key. The focused range bar steps.
+    // window never ends on a stray key.
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -101,8 +101,8 @@ protected:
 private:
     friend class DialogExportEvents;
 
-    // The keys of the focused range bar, as its step buttons; false for others.
-    bool OnBarKey(const QKeyEvent& event);
+    // The stepping and marking keys, wherever the focus is but in a text field.
+    void CreateShortcuts();
     void OnInitDialog();
     void CreateControls();
     void ConnectCommands();

@@ -2,8 +2,33 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+
+void CKivaroDlg::CreateShortcuts() {
+    const auto onKey = [this](QKeySequence keys, auto handler) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, handler] {
+            // A text field keeps the keys that edit it; QLineEdit claims most
+            // of them itself, the rest (PageUp, I, O…) would move the frame.
+            if (qobject_cast<QLineEdit*>(focusWidget()) == nullptr)
+                handler();
+        });
+    };
+    onKey(Qt::Key_Left, [this] { OnStepBack(); });
+    onKey(Qt::Key_Right, [this] { OnStepForward(); });
+    onKey(Qt::SHIFT | Qt::Key_Left, [this] { OnStepBackInterval(); });
+    onKey(Qt::SHIFT | Qt::Key_Right, [this] { OnStepForwardInterval(); });
+    onKey(Qt::Key_PageUp, [this] { OnStepBackInterval(); });
+    onKey(Qt::Key_PageDown, [this] { OnStepForwardInterval(); });
+    onKey(Qt::Key_Home, [this] { m_bar.Step(m_bar.m_nStart - m_bar.m_nPos); });
+    onKey(Qt::Key_End, [this] { m_bar.Step(m_bar.m_nEnd - m_bar.m_nPos); });
+    onKey(Qt::Key_I, [this] { m_bar.MarkStart(); });
+    onKey(Qt::Key_O, [this] { m_bar.MarkEnd(); });
+}
 
 void CKivaroDlg::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = focusWidget();
@@ -24,37 +49,7 @@ void CKivaroDlg::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     default:
-        if (focus == &m_bar && OnBarKey(*event)) {
-            event->accept();
-            return;
-        }
         break;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool CKivaroDlg::OnBarKey(const QKeyEvent& event) {
-    const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
-    switch (event.key()) {
-    case Qt::Key_Left:
-        shift ? OnStepBackInterval() : OnStepBack();
-        return true;
-    case Qt::Key_Right:
-        shift ? OnStepForwardInterval() : OnStepForward();
-        return true;
-    case Qt::Key_PageUp:
-        OnStepBackInterval();
-        return true;
-    case Qt::Key_PageDown:
-        OnStepForwardInterval();
-        return true;
-    case Qt::Key_Home:
-        m_bar.Step(m_bar.m_nStart - m_bar.m_nPos);
-        return true;
-    case Qt::Key_End:
-        m_bar.Step(m_bar.m_nEnd - m_bar.m_nPos);
-        return true;
-    default:
-        return false;
-    }
 }

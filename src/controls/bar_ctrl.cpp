@@ -86,6 +86,16 @@ int BarCtrl::Step(int delta) {
     return m_nPos;
 }
 
+void BarCtrl::MarkStart() {
+    m_nStart = StartMarkerRule(m_nPos);
+    update();
+}
+
+void BarCtrl::MarkEnd() {
+    m_nEnd = EndMarkerRule(m_nPos);
+    update();
+}
+
 void BarCtrl::StartRun() {
     m_runActive = true;
     m_seekTimer.stop();
@@ -193,7 +203,17 @@ void BarCtrl::mousePressEvent(QMouseEvent* event) {
     }
     // Accepted even when nothing is near: Qt's implicit grab then keeps the
     // moves and the release coming here.
-    m_nDrag = HitTest(ClientX(*event));
+    const int x = ClientX(*event);
+    m_nDrag = HitTest(x);
+    // Away from every mark the bar seeks, as a player's does, and the line
+    // follows the drag that may come.
+    if (m_nDrag == bar_geometry::kNothing && m_nFrameCount > 0) {
+        m_nDrag = bar_geometry::kCurrentLine;
+        m_nPos = CurrentFrameRule(XToFrame(x));
+        m_seekTimer.start();
+        ShowCheapFrame();
+        update();
+    }
     event->accept();
 }
 
@@ -269,6 +289,11 @@ void BarCtrl::OnPaint() {
         QPainter dc(&m_buffer);
         dc.setFont(font());
         DrawBar(dc, client.width(), client.height());
+        // Keys step the frame wherever the focus is; this says it is here.
+        if (hasFocus()) {
+            dc.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            dc.drawRect(QRect(1, 1, client.width() - 2, client.height() - 2));
+        }
     }
     QPainter(this).drawPixmap(client.topLeft(), m_buffer);
 }
@@ -322,6 +347,15 @@ void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
     if (fit.movie) {
         dc.setPen(kLabelColour);
         dc.drawText(whole, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, movie);
+    }
+
+    // Only where two lines fit: the bottom one is what the bar always said.
+    if (height >= 2 * metrics.height()) {
+        dc.setPen(kLabelColour);
+        dc.drawText(whole, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    QString::fromStdString(labels.start));
+        dc.drawText(whole, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                    QString::fromStdString(labels.end));
     }
 
     // Centred on width / 2 in integer division, however wide the text.

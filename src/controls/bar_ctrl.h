@@ -48,6 +48,11 @@ public:
     // asks for the frame and returns the new position.
     int Step(int delta);
 
+    // Put the start or the end marker on the current frame, by the rules a
+    // drag of that marker follows.
+    void MarkStart();
+    void MarkEnd();
+
     // A run holds the movie from now on: reads in hand give up, and the view
     // shows only the frames ShowRunFrame hands it.
     void StartRun();

@@ -39,14 +39,20 @@ std::string TimeText(const FrameTimes& times, int frame) {
     return {};
 }
 
+std::string MarkerText(const std::string& name, const FrameTimes& times, int frame) {
+    const std::string time = TimeText(times, frame);
+    return name + " " + std::to_string(frame) + (time.empty() ? "" : "  " + time);
+}
+
 } // namespace
 
 BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks, int dragged) {
     if (times.Count() == 0)
-        return {{}, std::to_string(marks.pos), {}};
+        return {{}, std::to_string(marks.pos), {}, {}, {}};
     return {std::to_string(times.Count()) + " フレーム  " +
                 ClockText(times.Duration(), NeedsHours(times.Duration())),
-            FrameName(marks, dragged), TimeText(times, NamedFrame(marks, dragged))};
+            FrameName(marks, dragged), TimeText(times, NamedFrame(marks, dragged)),
+            MarkerText("始点", times, marks.start), MarkerText("終点", times, marks.end)};
 }
 
 LabelFit FitLabels(const LabelWidths& widths, int clientWidth) {

@@ -17,12 +17,17 @@ struct BarLabels {
     std::string frame;
     // When that frame is shown.
     std::string time;
+    // The markers with their times, on the line above: the range stays in
+    // sight while the user steps and marks by key.
+    std::string start;
+    std::string end;
 };
 
 // `dragged` is what a drag moves, a bar_geometry hit-test value. Without
 // times (nothing open, a failed load) only the current frame's number is
 // left, as the bar read before it knew times. A frame outside the movie has
 // no time; the frame count, where the end marker rests, ends the movie.
+// Without times the markers are not named either.
 BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks, int dragged);
 
 // Drawn widths of the texts in pixels; 0 for an empty one.

@@ -133,8 +133,11 @@ void BarTimesTest::labelsStandWholeAtTheMinimumSize() {
     dlg.m_bar.SetText(QStringLiteral("99999 枚 (100%)"));
     const bar_labels::BarLabels labels = dlg.m_bar.Labels();
 
-    const QImage image = PaintClient(dlg.m_bar);
     const QFontMetrics metrics(dlg.m_bar.font());
+    // The bottom line; the markers' line above it has texts of its own.
+    const QImage whole = PaintClient(dlg.m_bar);
+    const QImage image =
+        whole.copy(0, whole.height() - metrics.height(), whole.width(), metrics.height());
     const QRect line(*dlg.m_bar.FrameToX(25) - 1, 0, 2, 1);
     const QRect movie = BoxOf(image, IsBlackish);
     const QRect status = BoxOf(image, IsNavyish);

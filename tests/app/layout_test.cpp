@@ -49,8 +49,8 @@ void LayoutTest::tableFollowsClientSize_data() {
     QTest::addColumn<QRect>("rect");
 
     const QSize wide(1400, 800);
-    QTest::newRow("wide view") << wide << int(kIdView) << QRect(2, 94, 1396, 630);
-    QTest::newRow("wide bar") << wide << int(kIdBar) << QRect(164, 731, 1225, 25);
+    QTest::newRow("wide view") << wide << int(kIdView) << QRect(2, 94, 1396, 622);
+    QTest::newRow("wide bar") << wide << int(kIdBar) << QRect(164, 723, 1225, 33);
     QTest::newRow("wide export one") << wide << int(kIdExportOne) << QRect(12, 762, 89, 28);
     QTest::newRow("wide start") << wide << int(kIdStart) << QRect(107, 762, 326, 28);
     QTest::newRow("wide stop") << wide << int(kIdStop) << QRect(439, 762, 64, 28);
@@ -58,17 +58,17 @@ void LayoutTest::tableFollowsClientSize_data() {
     QTest::newRow("wide exit at the right") << wide << int(kIdExit) << QRect(1302, 762, 86, 28);
     QTest::newRow("wide path") << wide << int(kIdMoviePath) << QRect(131, 12, 1208, 22);
     QTest::newRow("wide browse out") << wide << int(kIdBrowseOutDir) << QRect(1344, 40, 43, 22);
-    QTest::newRow("wide step >>") << wide << int(kIdStepForwardInterval) << QRect(129, 731, 27, 25);
+    QTest::newRow("wide step >>") << wide << int(kIdStepForwardInterval) << QRect(129, 727, 27, 25);
 
     const QSize tall(900, 1200);
-    QTest::newRow("tall view") << tall << int(kIdView) << QRect(2, 94, 896, 1030);
+    QTest::newRow("tall view") << tall << int(kIdView) << QRect(2, 94, 896, 1022);
     QTest::newRow("tall start") << tall << int(kIdStart) << QRect(107, 1162, 326, 28);
     QTest::newRow("tall out dir") << tall << int(kIdOutDir) << QRect(131, 40, 708, 22);
 
     // Narrower than the row: 終了 follows the others rather than covering them.
     const QSize narrow(700, 500);
     QTest::newRow("narrow exit") << narrow << int(kIdExit) << QRect(707, 462, 86, 28);
-    QTest::newRow("narrow bar") << narrow << int(kIdBar) << QRect(164, 431, 525, 25);
+    QTest::newRow("narrow bar") << narrow << int(kIdBar) << QRect(164, 423, 525, 33);
 }
 
 void LayoutTest::tableFollowsClientSize() {
@@ -97,7 +97,7 @@ void LayoutTest::movesInTableOrder() {
 // At the minimum the command row fits side by side, and the fixed controls,
 // the fields, the bar and the view keep room.
 void LayoutTest::minimumHoldsEveryRow() {
-    QCOMPARE(MinimumClientSize(kRow, 500), QSize(12 + 757 + 4 * 6 + 12, 290));
+    QCOMPARE(MinimumClientSize(kRow, 500), QSize(12 + 757 + 4 * 6 + 12, 298));
     QCOMPARE(MinimumClientSize(kRow, 900).width(), 912);
     // The bar keeps 120 pixels beside the step buttons.
     QCOMPARE(MinimumClientSize(CommandRow{20, 20, 20, 20, 20}, 100).width(), 164 + 120 + 11);

@@ -64,8 +64,10 @@ private slots:
     void contextMenuIsNoLeavingOfThePathField();
     void failedLoadClearsTheViewAndSaysWhy();
     void steppingControlsNameTheirKeys();
-    void focusedBarStepsByKey_data();
-    void focusedBarStepsByKey();
+    void keysStepWhereverTheFocusIs_data();
+    void keysStepWhereverTheFocusIs();
+    void textFieldsKeepTheirKeys();
+    void markerKeysSetTheMarkers();
 
 private:
     void Show(CKivaroDlg& dlg);
@@ -210,7 +212,7 @@ void WindowInputTest::steppingControlsNameTheirKeys() {
         QVERIFY2(dlg.GetDlgItem(id)->toolTip().contains(key), qPrintable(key));
 }
 
-void WindowInputTest::focusedBarStepsByKey_data() {
+void WindowInputTest::keysStepWhereverTheFocusIs_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("position");
@@ -225,7 +227,7 @@ void WindowInputTest::focusedBarStepsByKey_data() {
     QTest::newRow("end") << int(Qt::Key_End) << int(Qt::NoModifier) << 70;
 }
 
-void WindowInputTest::focusedBarStepsByKey() {
+void WindowInputTest::keysStepWhereverTheFocusIs() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, position);
@@ -235,21 +237,67 @@ void WindowInputTest::focusedBarStepsByKey() {
     TypeInto(dlg, kIdInterval, "15");
     dlg.m_bar.m_nStart = 10;
     dlg.m_bar.m_nEnd = 70;
-    dlg.m_bar.m_nPos = 40;
 
-    // A click on the bar focuses it, and so does Tab (from the last control
-    // of the window's order, the about button).
+    // A click gives the bar the focus; Tab and a click reach the others.
     QTest::mouseClick(&dlg.m_bar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QVERIFY(dlg.m_bar.hasFocus());
-    dlg.GetDlgItem(kIdAbout)->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(dlg.GetDlgItem(kIdAbout), Qt::Key_Tab);
-    QVERIFY(dlg.m_bar.hasFocus());
-    dlg.m_bar.m_nPos = 40;
-    QTest::keyClick(&dlg.m_bar, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    for (const int id : {kIdBar, kIdExportOne, kIdSkipPlayback, kIdStepForward}) {
+        QWidget* control = dlg.GetDlgItem(id);
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasFocus());
+        dlg.m_bar.m_nPos = 40;
+        QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QCOMPARE(dlg.m_bar.m_nPos.load(), position);
-    // The view shows the frame the bar names, as after a step button.
-    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
+        QVERIFY2(dlg.m_bar.m_nPos == position, qPrintable(control->metaObject()->className()));
+        // The view shows the frame the bar names, as after a step button.
+        QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
+    }
+}
+
+void WindowInputTest::textFieldsKeepTheirKeys() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    dlg.m_bar.m_nStart = 10;
+    dlg.m_bar.m_nEnd = 70;
+    dlg.m_bar.m_nPos = 40;
+    for (const int id : {kIdMoviePath, kIdOutDir, kIdInterval}) {
+        QLineEdit* field = Edit(dlg, id);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->setText("ab");
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                                  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_I, Qt::Key_O})
+            QTest::keyClick(field, key);
+        // The keys edited the field: the cursor moved and the letters went in.
+        QCOMPARE(field->text(), QString("abio"));
+        QCOMPARE(dlg.m_bar.m_nPos.load(), 40);
+        QCOMPARE(dlg.m_bar.m_nStart.load(), 10);
+        QCOMPARE(dlg.m_bar.m_nEnd.load(), 70);
+    }
+}
+
+// I and O put a marker on the current frame, by the rules of its drag: the
+// start may pass the end, and the bar names both with their times.
+void WindowInputTest::markerKeysSetTheMarkers() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    QWidget* button = dlg.GetDlgItem(kIdStepForward);
+    button->setFocus(Qt::TabFocusReason);
+
+    dlg.m_bar.Step(30);
+    QTest::keyClick(button, Qt::Key_I);
+    QCOMPARE(dlg.m_bar.m_nStart.load(), 30);
+    dlg.m_bar.Step(20);
+    QTest::keyClick(button, Qt::Key_O);
+    QCOMPARE(dlg.m_bar.m_nEnd.load(), 50);
+    QCOMPARE(QString::fromStdString(dlg.m_bar.Labels().start), QString("始点 30  00:01.000"));
+    QCOMPARE(QString::fromStdString(dlg.m_bar.Labels().end), QString("終点 50  00:01.666"));
+
+    dlg.m_bar.Step(-40);
+    QTest::keyClick(button, Qt::Key_O);
+    QCOMPARE(dlg.m_bar.m_nEnd.load(), 10);
+    QCOMPARE(dlg.m_bar.m_nStart.load(), 30);
 }
 
 QTEST_MAIN(WindowInputTest)

@@ -60,7 +60,8 @@ void BarDragTest::dragMovesWhatWasPressed_data() {
     QTest::newRow("line beyond the right end") << 100 << 500 << 20 << 80 << 99 << true;
     QTest::newRow("line beyond the left end") << 100 << -50 << 20 << 80 << 0 << true;
     QTest::newRow("line pressed 9 px beside it") << 109 << 30 << 20 << 80 << 14 << true;
-    QTest::newRow("nothing within 9 px") << 130 << 10 << 20 << 80 << 50 << false;
+    // Away from every mark the line jumps to the press and follows.
+    QTest::newRow("nothing within 9 px") << 130 << 10 << 20 << 80 << 4 << true;
 }
 
 void BarDragTest::dragMovesWhatWasPressed() {

@@ -79,7 +79,7 @@ void BarSeekTest::releaseShowsTheFrameAtPos_data() {
     // Every frame of the fixture is a key frame: a dragged line shows its own
     // frame at once. Past the last frame the line stops on it.
     QTest::newRow("line dragged") << 0 << 0 << 70 << 10 << 10 << 0;
-    QTest::newRow("press near nothing") << 7 << 120 << 10 << 3 << 7 << 0;
+    QTest::newRow("click away from the marks seeks there") << 7 << 120 << 120 << 17 << 17 << 0;
     QTest::newRow("start marker dragged") << 7 << 0 << 70 << 3 << 7 << 10;
     QTest::newRow("line beyond the last frame")
         << 0 << 0 << 500 << kFrameCount - 1 << kFrameCount - 1 << 0;
