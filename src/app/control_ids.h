@@ -21,4 +21,5 @@ enum ControlId : int {
     kIdStepForwardInterval = 1016,
     kIdExportOne = 1017,
     kIdAbout = 1019,
+    kIdGoTo = 1020,
 };

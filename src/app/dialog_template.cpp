@@ -53,6 +53,12 @@ const std::array kMainDialog = {
                "出力間隔ぶん進む（Shift+→ / PageDown）"},
     DialogItem{kIdExportOne, ControlKind::PushButton, "１枚書出し", {7, 441, 50, 20}},
     DialogItem{kIdAbout, ControlKind::PushButton, "バージョン情報", {326, 44, 71, 14}},
+    DialogItem{kIdStatic, ControlKind::Label, "移動", {404, 46, 16, 8}},
+    DialogItem{kIdGoTo,
+               ControlKind::Edit,
+               "",
+               {421, 43, 49, 14},
+               "フレーム番号（450）か時刻（1:30、90.5s）を入れて Enter（Ctrl+G）"},
 };
 
 } // namespace

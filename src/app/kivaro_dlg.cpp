@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 
@@ -60,12 +61,14 @@ void CKivaroDlg::OnInitDialog() {
     setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    SetTabOrder();
     ConnectCommands();
     CreateShortcuts();
     // Every control whole and visible from the first size on, at any font.
     setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()));
     resize(DialogUnits(font()).ToPixels(MainDialogUnits()));
     UpdateData(false);
+    UpdateRunButtons();
     LoadSettings();
 }
 
@@ -117,6 +120,19 @@ void CKivaroDlg::CreateControls() {
         if (item.id != kIdStatic)
             m_items[item.id] = control;
     }
+}
+
+void CKivaroDlg::SetTabOrder() {
+    // The rows top to bottom, each left to right, whatever order the
+    // template creates them in.
+    const std::array order{kIdMoviePath,    kIdBrowseMovie, kIdOutDir,
+                           kIdBrowseOutDir, kIdInterval,    kIdSkipPlayback,
+                           kIdAbout,        kIdGoTo,        kIdStepBackInterval,
+                           kIdStepBack,     kIdStepForward, kIdStepForwardInterval,
+                           kIdBar,          kIdExportOne,   kIdStart,
+                           kIdStop,         kIdOpenOutDir,  kIdExit};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(GetDlgItem(order[i - 1]), GetDlgItem(order[i]));
 }
 
 void CKivaroDlg::ConnectCommands() {

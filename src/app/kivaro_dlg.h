@@ -56,6 +56,8 @@ public:
 
     void OnStart();
     void OnStop();
+    // Enables what can act now: the run's buttons by its state, and every
+    // command that needs a movie by whether one is open.
     void UpdateRunButtons();
 
     // Reports of run `runId`, delivered on the UI thread.
@@ -65,6 +67,9 @@ public:
     void OnRunFinished(std::uint64_t runId, int position);
 
     void OnAbout();
+    // Makes the frame or time typed in the go-to field the current frame;
+    // says what it cannot read or what lies outside the movie.
+    void OnGoTo();
     void OnStepBackInterval();
     void OnStepBack();
     void OnStepForward();
@@ -105,6 +110,7 @@ private:
     void CreateShortcuts();
     void OnInitDialog();
     void CreateControls();
+    void SetTabOrder();
     void ConnectCommands();
     void MoveControl(int id, const QRect& rect, bool repaint);
     bool RefuseUnsafeImageExt();

@@ -28,6 +28,13 @@ void CKivaroDlg::CreateShortcuts() {
     onKey(Qt::Key_End, [this] { m_bar.Step(m_bar.m_nEnd - m_bar.m_nPos); });
     onKey(Qt::Key_I, [this] { m_bar.MarkStart(); });
     onKey(Qt::Key_O, [this] { m_bar.MarkEnd(); });
+    // From a text field too: it only moves the focus.
+    auto* goTo = new QShortcut(Qt::CTRL | Qt::Key_G, this);
+    connect(goTo, &QShortcut::activated, this, [this] {
+        auto* field = static_cast<QLineEdit*>(GetDlgItem(kIdGoTo));
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
 }
 
 void CKivaroDlg::keyPressEvent(QKeyEvent* event) {
@@ -41,6 +48,8 @@ void CKivaroDlg::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         if (focus == GetDlgItem(kIdMoviePath)) {
             OnPathKillFocus();
+        } else if (focus == GetDlgItem(kIdGoTo)) {
+            OnGoTo();
         } else if (focus == GetDlgItem(kIdOutDir) || focus == GetDlgItem(kIdInterval)) {
             UpdateData(true);
         } else if (qobject_cast<QPushButton*>(focus) != nullptr) {

@@ -22,6 +22,7 @@ bool CKivaroDlg::LoadMovie() {
             QStringLiteral("動画を開けません: ") +
             QString::fromStdString(std::filesystem::path(m_strMoviePath).filename().string()));
         m_bar.update();
+        UpdateRunButtons();
         return false;
     }
     m_strLoadedPath = m_strMoviePath;
@@ -40,6 +41,7 @@ bool CKivaroDlg::LoadMovie() {
 
     m_strOutDir = ProposeOutDir(m_strMoviePath);
     UpdateData(false);
+    UpdateRunButtons();
     m_bar.update();
     return true;
 }

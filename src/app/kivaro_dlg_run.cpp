@@ -45,8 +45,13 @@ void CKivaroDlg::OnStop() {
 }
 
 void CKivaroDlg::UpdateRunButtons() {
-    GetDlgItem(kIdStart)->setEnabled(!m_bRunning || m_bStopped);
+    // A control that could do nothing is off, so that nothing is clicked in vain.
+    const bool loaded = !m_strLoadedPath.empty();
+    GetDlgItem(kIdStart)->setEnabled(loaded && (!m_bRunning || m_bStopped));
     GetDlgItem(kIdStop)->setEnabled(m_bRunning && !m_bStopped);
+    for (const int id : {kIdExportOne, kIdStepBackInterval, kIdStepBack, kIdStepForward,
+                         kIdStepForwardInterval, kIdGoTo})
+        GetDlgItem(id)->setEnabled(loaded);
 }
 
 void CKivaroDlg::StopWorker() {

@@ -2,8 +2,8 @@
 
 #include "cli/movie_list.h"
 #include "cli/name_template.h"
-#include "cli/time_spec.h"
 #include "export/image_options.h"
+#include "movie/time_spec.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -71,6 +71,7 @@ public:
     // A copy of the loaded movie's frame times, so that the bar never reads
     // the movie a run holds; empty ones when nothing is open. Redraws.
     void SetTimes(FrameTimes times);
+    const FrameTimes& Times() const { return m_times; }
     // The texts the next paint draws, before FitLabels leaves any out.
     bar_labels::BarLabels Labels() const;
 

@@ -40,9 +40,12 @@ void MainWindowTest::startsWithDefaults() {
     QCOMPARE(dlg.m_nInterval, 60);
     QCOMPARE(dlg.m_bSkipPlayback.load(), 1);
     QVERIFY(!dlg.m_bStopped);
-    // Both run buttons stay enabled until a run or a stop first sets them.
-    QVERIFY(dlg.GetDlgItem(kIdStart)->isEnabled());
-    QVERIFY(dlg.GetDlgItem(kIdStop)->isEnabled());
+    // Without a movie nothing can be stepped, gone to, written or stopped.
+    for (const int id : {kIdStart, kIdStop, kIdExportOne, kIdStepBackInterval, kIdStepBack,
+                         kIdStepForward, kIdStepForwardInterval, kIdGoTo})
+        QVERIFY2(!dlg.GetDlgItem(id)->isEnabled(), qPrintable(QString::number(id)));
+    for (const int id : {kIdBrowseMovie, kIdBrowseOutDir, kIdOpenOutDir, kIdAbout, kIdExit})
+        QVERIFY2(dlg.GetDlgItem(id)->isEnabled(), qPrintable(QString::number(id)));
     QVERIFY(!dlg.windowIcon().isNull());
     QCOMPARE(static_cast<QPushButton*>(dlg.GetDlgItem(kIdExportOne))->text(),
              QString("１枚書出し"));

@@ -68,6 +68,9 @@ private slots:
     void keysStepWhereverTheFocusIs();
     void textFieldsKeepTheirKeys();
     void markerKeysSetTheMarkers();
+    void tabFollowsTheRows();
+    void goToTakesFramesAndTimes_data();
+    void goToTakesFramesAndTimes();
 
 private:
     void Show(CKivaroDlg& dlg);
@@ -186,10 +189,18 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     Show(dlg);
     OpenByTyping(dlg, m_movie);
     QTRY_VERIFY(!dlg.m_view.Frame().empty());
+    const auto commandsOn = [&dlg] {
+        return dlg.GetDlgItem(kIdExportOne)->isEnabled() && dlg.GetDlgItem(kIdStart)->isEnabled() &&
+               dlg.GetDlgItem(kIdStepForward)->isEnabled() && dlg.GetDlgItem(kIdGoTo)->isEnabled();
+    };
+    QVERIFY(commandsOn());
 
     const fs::path missing = m_dir / "missing.mp4";
     OpenByTyping(dlg, missing);
     QVERIFY(dlg.m_view.Frame().empty());
+    // Nothing is open: the commands that need a movie are off.
+    QVERIFY(!dlg.GetDlgItem(kIdExportOne)->isEnabled());
+    QVERIFY(!dlg.GetDlgItem(kIdStart)->isEnabled());
     QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
     QVERIFY(m_desktop.questions.empty());
 
@@ -197,6 +208,7 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     OpenByTyping(dlg, m_movie);
     QTRY_VERIFY(!dlg.m_view.Frame().empty());
     QVERIFY(dlg.m_bar.Text().isEmpty());
+    QVERIFY(commandsOn());
 }
 
 // The controls that step say how, and name their keys.
@@ -298,6 +310,77 @@ void WindowInputTest::markerKeysSetTheMarkers() {
     QTest::keyClick(button, Qt::Key_O);
     QCOMPARE(dlg.m_bar.m_nEnd.load(), 10);
     QCOMPARE(dlg.m_bar.m_nStart.load(), 30);
+}
+
+void WindowInputTest::goToTakesFramesAndTimes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("position"); // -1: refused, nothing moves
+    QTest::addColumn<QString>("said");
+    // 90 frames at 30 fps, from frame 20.
+    QTest::newRow("frame") << "45" << 45 << "";
+    QTest::newRow("last frame") << "89" << 89 << "";
+    QTest::newRow("seconds") << "1.5s" << 45 << "";
+    QTest::newRow("minutes and seconds") << "0:02" << 60 << "";
+    QTest::newRow("hours") << " 00:00:00.5 " << 15 << "";
+    QTest::newRow("between frames: the next one shown") << "1.01s" << 31 << "";
+    QTest::newRow("the frame count") << "90" << -1 << "移動先が動画の外です: 90";
+    QTest::newRow("past the end") << "10:00" << -1 << "移動先が動画の外です: 10:00";
+    QTest::newRow("words") << "abc" << -1 << "移動先が読めません: abc";
+    QTest::newRow("negative") << "-3" << -1 << "移動先が読めません: -3";
+    QTest::newRow("empty") << "" << -1 << "移動先が読めません: ";
+}
+
+// Ctrl+G from wherever the focus is, then the field and Enter.
+void WindowInputTest::goToTakesFramesAndTimes() {
+    QFETCH(QString, typed);
+    QFETCH(int, position);
+    QFETCH(QString, said);
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    dlg.m_bar.Step(20);
+    QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 20);
+
+    for (const int from : {kIdStepForward, kIdInterval}) {
+        dlg.m_bar.m_nPos = 20;
+        m_desktop.questions.clear();
+        dlg.GetDlgItem(from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dlg.GetDlgItem(from), Qt::Key_G, Qt::ControlModifier);
+        QLineEdit* field = Edit(dlg, kIdGoTo);
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+
+        if (position >= 0) {
+            QVERIFY(m_desktop.questions.empty());
+            QCOMPARE(dlg.m_bar.m_nPos.load(), position);
+            QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), position);
+        } else {
+            QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+            QVERIFY2(QString::fromStdString(m_desktop.questions[0].first).startsWith(said),
+                     m_desktop.questions[0].first.c_str());
+            QCOMPARE(dlg.m_bar.m_nPos.load(), 20);
+            QVERIFY(field->hasFocus());
+        }
+    }
+}
+
+void WindowInputTest::tabFollowsTheRows() {
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    const std::vector<int> rows{kIdMoviePath,    kIdBrowseMovie, kIdOutDir,
+                                kIdBrowseOutDir, kIdInterval,    kIdSkipPlayback,
+                                kIdAbout,        kIdGoTo,        kIdStepBackInterval,
+                                kIdStepBack,     kIdStepForward, kIdStepForwardInterval,
+                                kIdBar,          kIdExportOne,   kIdStart,
+                                kIdOpenOutDir,   kIdExit}; // 中止 is off between runs
+    QTest::mouseClick(Edit(dlg, kIdMoviePath), Qt::LeftButton);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == dlg.GetDlgItem(rows[i]),
+                 qPrintable(QString::number(rows[i])));
+    }
 }
 
 QTEST_MAIN(WindowInputTest)

@@ -1,4 +1,4 @@
-#include "cli/time_spec.h"
+#include "movie/time_spec.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "cli/time_spec.h"
+#include "movie/time_spec.h"
 
 #include <algorithm>
 #include <array>
