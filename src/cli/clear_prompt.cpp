@@ -27,7 +27,7 @@ void Describe(std::ostream& out, const OldImages& old) {
 PromptAnswer Ask(std::istream& in, std::ostream& out, const OldImages& old) {
     Describe(out, old);
     for (;;) {
-        out << "Delete them first? [y]es, delete / [n]o, keep them / [c]ancel, write nothing "
+        out << "Delete them first? [y]es, delete / [N]o, keep them / [c]ancel, write nothing "
                "there: "
             << std::flush;
         std::string line;
@@ -37,7 +37,8 @@ PromptAnswer Ask(std::istream& in, std::ostream& out, const OldImages& old) {
         const std::string answer = Lower(line);
         if (answer == "y" || answer == "yes")
             return PromptAnswer::Yes;
-        if (answer == "n" || answer == "no")
+        // Enter alone keeps them, as in the window: nothing is deleted by a slip.
+        if (answer.empty() || answer == "n" || answer == "no")
             return PromptAnswer::No;
         if (answer == "c" || answer == "cancel")
             return PromptAnswer::Cancel;

@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"AskTakesNoInCapitals", ClearMode::Ask, true, "NO\n", PromptAnswer::No, true,
                   false},
         ClearCase{"AskTakesCancel", ClearMode::Ask, true, "c\n", PromptAnswer::Cancel, true, false},
-        ClearCase{"AskRepeatsUntilUnderstood", ClearMode::Ask, true, "\nsure\nyes\n",
+        ClearCase{"AskRepeatsUntilUnderstood", ClearMode::Ask, true, "sure\n y\nyes\n",
                   PromptAnswer::Yes, true, false},
+        ClearCase{"AskTakesEnterAsNo", ClearMode::Ask, true, "\nyes\n", PromptAnswer::No, true,
+                  false},
         ClearCase{"AskAtEndOfInputGivesUp", ClearMode::Ask, true, "perhaps\n", PromptAnswer::Cancel,
                   true, false}),
     [](const testing::TestParamInfo<ClearCase>& test) { return std::string(test.param.name); });
