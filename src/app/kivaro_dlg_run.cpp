@@ -19,7 +19,7 @@ void CKivaroDlg::OnStart() {
         return;
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;
-    if (!ConfirmClearOutDir(m_strOutDir, m_desktop.prompt))
+    if (!ConfirmClearOutDir(m_strOutDir, g_strImageExt, m_desktop.prompt))
         return;
 
     m_bStopped = false;

@@ -1,7 +1,10 @@
 #include "cli/clear_prompt.h"
 
+#include "cli/movie_plan.h"
+
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -11,10 +14,20 @@ std::string Lower(std::string text) {
     return text;
 }
 
-PromptAnswer Ask(std::istream& in, std::ostream& out, const std::string& folder) {
-    out << folder << " already holds images (.jpg or .png, subfolders included).\n";
+void Describe(std::ostream& out, const OldImages& old) {
+    out << old.folder << " already holds " << Images(static_cast<int>(old.paths.size())) << " (";
+    const char* separator = "";
+    for (const auto& [ending, count] : old.byEnding) {
+        out << separator << count << ' ' << ending;
+        separator = ", ";
+    }
+    out << "), " << old.inSubfolders << " of them in subfolders.\n";
+}
+
+PromptAnswer Ask(std::istream& in, std::ostream& out, const OldImages& old) {
+    Describe(out, old);
     for (;;) {
-        out << "Delete them first? [y]es, delete / [n]o, keep them / [c]ancel, write nothing "
+        out << "Delete them first? [y]es, delete / [N]o, keep them / [c]ancel, write nothing "
                "there: "
             << std::flush;
         std::string line;
@@ -24,7 +37,8 @@ PromptAnswer Ask(std::istream& in, std::ostream& out, const std::string& folder)
         const std::string answer = Lower(line);
         if (answer == "y" || answer == "yes")
             return PromptAnswer::Yes;
-        if (answer == "n" || answer == "no")
+        // Enter alone keeps them, as in the window: nothing is deleted by a slip.
+        if (answer.empty() || answer == "n" || answer == "no")
             return PromptAnswer::No;
         if (answer == "c" || answer == "cancel")
             return PromptAnswer::Cancel;
@@ -33,9 +47,9 @@ PromptAnswer Ask(std::istream& in, std::ostream& out, const std::string& folder)
 
 } // namespace
 
-Prompt ClearPrompt(ClearMode mode, bool canAsk, std::istream& in, std::ostream& out,
-                   const std::string& folder, bool& refusedUnasked) {
-    return [mode, canAsk, &in, &out, folder, &refusedUnasked](const std::string&, PromptButtons) {
+ClearQuestion ClearPrompt(ClearMode mode, bool canAsk, std::istream& in, std::ostream& out,
+                          bool& refusedUnasked) {
+    return [mode, canAsk, &in, &out, &refusedUnasked](const OldImages& old) {
         switch (mode) {
         case ClearMode::Yes:
             return PromptAnswer::Yes;
@@ -45,7 +59,7 @@ Prompt ClearPrompt(ClearMode mode, bool canAsk, std::istream& in, std::ostream& 
             break;
         }
         if (canAsk)
-            return Ask(in, out, folder);
+            return Ask(in, out, old);
         refusedUnasked = true;
         return PromptAnswer::Cancel;
     };

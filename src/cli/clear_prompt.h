@@ -1,15 +1,15 @@
 #pragma once
 
 #include "cli/options.h"
-#include "platform/prompt.h"
+#include "outdir/confirm_clear_out_dir.h"
 
 #include <istream>
 #include <ostream>
-#include <string>
 
-// How the question of ConfirmClearOutDir is answered for `folder`. Yes and No
-// answer for the user. Ask asks on `in`/`out` when `canAsk`, and otherwise
-// gives up the movie (Cancel), as no image is ever deleted unasked; then
-// `refusedUnasked` is set.
-Prompt ClearPrompt(ClearMode mode, bool canAsk, std::istream& in, std::ostream& out,
-                   const std::string& folder, bool& refusedUnasked);
+// How the question of ClearOutDir is answered. Yes and No answer for the
+// user. Ask says on `out` what would be deleted and asks on `in` when
+// `canAsk`, an empty answer keeping the images; otherwise it gives up the
+// movie (Cancel), as no image is ever deleted unasked, and sets
+// `refusedUnasked`.
+ClearQuestion ClearPrompt(ClearMode mode, bool canAsk, std::istream& in, std::ostream& out,
+                          bool& refusedUnasked);

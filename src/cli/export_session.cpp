@@ -36,9 +36,9 @@ public:
             return known->second;
 
         bool refusedUnasked = false;
-        const bool go =
-            ConfirmClearOutDir(folder, ClearPrompt(m_options.clear, m_console.canAsk, m_console.in,
-                                                   m_console.questions, folder, refusedUnasked));
+        const bool go = ClearOutDir(folder, m_options.imageExt,
+                                    ClearPrompt(m_options.clear, m_console.canAsk, m_console.in,
+                                                m_console.questions, refusedUnasked));
         std::string refusal;
         if (!go && Interrupted())
             refusal = "not started";

@@ -25,7 +25,8 @@ PromptAnswer AskWithMessageBox(QWidget* owner, const std::string& text, PromptBu
         return PromptAnswer::Ok;
     }
     switch (QMessageBox::question(owner, caption, message,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::No)) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;
     case QMessageBox::No:

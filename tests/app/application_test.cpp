@@ -6,6 +6,7 @@
 #include "app/kivaro_dlg.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/temp_dir.h"
+#include "outdir/confirm_clear_out_dir.h"
 #include "platform/desktop.h"
 
 #include <QDialogButtonBox>
@@ -20,7 +21,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,7 @@ private slots:
     void cleanup();
     void everyWindowCarriesTheIcon();
     void promptButtonsAreJapanese();
+    void enterAtTheClearingQuestionKeepsTheImages();
     void moviePickerOpensWhereAskedInJapanese();
     void commandLineMovieLoadsAsDropped_data();
     void commandLineMovieLoadsAsDropped();
@@ -152,6 +156,50 @@ void ApplicationTest::promptButtonsAreJapanese() {
         QtDesktop(nullptr).prompt("画像を削除しますか？", PromptButtons::YesNoCancel);
     QCOMPARE(captions, QStringList({"はい(&Y)", "いいえ(&N)", "キャンセル"}));
     QCOMPARE(answer, PromptAnswer::No);
+}
+
+void ApplicationTest::enterAtTheClearingQuestionKeepsTheImages() {
+    CommandLine line({});
+    CKivaroApp app(line.Argc(), line.Argv());
+    const std::filesystem::path out = m_dir / "old_images";
+    const std::vector<std::string> images{"clip_000000.webp", "a.jpg", "holiday/IMG_0001.JPG"};
+    for (const std::string& image : images) {
+        std::filesystem::create_directories((out / image).parent_path());
+        std::ofstream(out / image) << "an image of an earlier run";
+    }
+
+    QString shown;
+    QString pressed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* focus = QApplication::focusWidget();
+        if (!box || !focus)
+            return;
+        poll.stop();
+        shown = box->text();
+        QTest::keyClick(focus, Qt::Key_Return);
+        if (box->clickedButton())
+            pressed = box->clickedButton()->text();
+        // A box that Enter left open would hold the test for ever.
+        if (box->isVisible())
+            box->button(QMessageBox::Cancel)->click();
+    });
+    poll.start(5);
+    const Prompt messageBox = QtDesktop(nullptr).prompt;
+    std::optional<PromptAnswer> answer;
+    const bool goOn = ConfirmClearOutDir(out.string(), "webp",
+                                         [&](const std::string& text, PromptButtons buttons) {
+                                             answer = messageBox(text, buttons);
+                                             return *answer;
+                                         });
+
+    QVERIFY2(shown.contains(QString::fromStdString(out.string())), qPrintable(shown));
+    QCOMPARE(pressed, QString("いいえ(&N)"));
+    QVERIFY(answer == PromptAnswer::No);
+    QVERIFY(goOn);
+    for (const std::string& image : images)
+        QVERIFY2(std::filesystem::is_regular_file(out / image), image.c_str());
 }
 
 void ApplicationTest::moviePickerOpensWhereAskedInJapanese() {

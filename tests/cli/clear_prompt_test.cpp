@@ -26,10 +26,15 @@ TEST_P(ClearRule, AnswersAsTheOptionSays) {
     std::istringstream in(clear.typed);
     std::ostringstream out;
     bool refusedUnasked = false;
-    const Prompt prompt =
-        ClearPrompt(clear.mode, clear.canAsk, in, out, "/o/clip_images", refusedUnasked);
-    EXPECT_EQ(prompt("old images", PromptButtons::YesNoCancel), clear.answer);
-    EXPECT_EQ(out.str().find("/o/clip_images") != std::string::npos, clear.asked) << out.str();
+    const ClearQuestion ask = ClearPrompt(clear.mode, clear.canAsk, in, out, refusedUnasked);
+    const OldImages old{"/o/clip_images",
+                        {"clip_000000.webp", "a.jpg", "holiday/beach.png", "holiday/IMG_0001.JPG"},
+                        {{".jpg", 1}, {".JPG", 1}, {".png", 1}, {".webp", 1}},
+                        2};
+    EXPECT_EQ(ask(old), clear.answer);
+    const std::string told = "/o/clip_images already holds 4 images (1 .jpg, 1 .JPG, 1 .png, 1 "
+                             ".webp), 2 of them in subfolders.\n";
+    EXPECT_EQ(out.str().starts_with(told), clear.asked) << out.str();
     EXPECT_EQ(refusedUnasked, clear.refusedUnasked);
 }
 
@@ -46,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"AskTakesNoInCapitals", ClearMode::Ask, true, "NO\n", PromptAnswer::No, true,
                   false},
         ClearCase{"AskTakesCancel", ClearMode::Ask, true, "c\n", PromptAnswer::Cancel, true, false},
-        ClearCase{"AskRepeatsUntilUnderstood", ClearMode::Ask, true, "\nsure\nyes\n",
+        ClearCase{"AskRepeatsUntilUnderstood", ClearMode::Ask, true, "sure\n y\nyes\n",
                   PromptAnswer::Yes, true, false},
+        ClearCase{"AskTakesEnterAsNo", ClearMode::Ask, true, "\nyes\n", PromptAnswer::No, true,
+                  false},
         ClearCase{"AskAtEndOfInputGivesUp", ClearMode::Ask, true, "perhaps\n", PromptAnswer::Cancel,
                   true, false}),
     [](const testing::TestParamInfo<ClearCase>& test) { return std::string(test.param.name); });

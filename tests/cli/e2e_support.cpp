@@ -76,7 +76,7 @@ void ExportAsTheWindow(const fs::path& movie, const fs::path& out, const std::st
     range.m_nEnd = end;
 
     ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
-    ASSERT_TRUE(ConfirmClearOutDir(out.string(), kAnswerYes));
+    ASSERT_TRUE(ConfirmClearOutDir(out.string(), ext, kAnswerYes));
     const ExportSettings settings{BaseName(movie.string()), out.string(), ext, interval};
     const std::atomic<int> skipPlayback{skip ? 1 : 0};
     std::atomic<bool> stopped{false};

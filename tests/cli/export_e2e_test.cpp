@@ -6,6 +6,7 @@
 #include "fixtures/bordered_movie.h"
 #include "fixtures/damaged_movie.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/transcoded_movie.h"
 
 #include <csignal>
 #include <fstream>
@@ -153,6 +154,26 @@ TEST_F(Cli, SeveralMoviesTwoAtATimeEachIntoItsProposedFolder) {
         const fs::path folder = ProposeOutDir((m_dir / (stem + ".avi")).string());
         EXPECT_EQ(IndicesIn(folder), ImagesOf(stem, Frames(0, frames, 4))) << stem;
     }
+}
+
+// Movies whose names differ only before a short extension get folders of
+// their own, and a long extension goes whole.
+TEST_F(Cli, ProposedFolderDropsTheExtensionWhateverItsLength) {
+    const fs::path x1 =
+        WriteTranscodedMovieIn(m_dir.Path(), "x1", TranscodedKind::MpegTs, SmallMovie(10));
+    const fs::path x2 =
+        WriteTranscodedMovieIn(m_dir.Path(), "x2", TranscodedKind::MpegTs, SmallMovie(10));
+    const fs::path webm =
+        WriteFixtureMovieIn(m_dir.Path(), "clip", SmallMovie(10, FixtureCodec::Vp9));
+    ASSERT_EQ(x1.filename(), "x1.ts");
+    ASSERT_EQ(webm.filename(), "clip.webm");
+
+    const CliRun run = Run({x1.string(), x2.string(), webm.string(), "--interval", "5"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(IndicesIn(m_dir / "x1_images"), ImagesOf("x1", {0, 5}));
+    EXPECT_EQ(IndicesIn(m_dir / "x2_images"), ImagesOf("x2", {0, 5}));
+    EXPECT_EQ(IndicesIn(m_dir / "clip_images"), ImagesOf("clip", {0, 5}));
 }
 
 TEST_F(Cli, SharedFolderIsClearedOnceBeforeAnyMovieWrites) {

@@ -13,9 +13,10 @@ namespace {
 
 class CollectFilesTest : public ::testing::Test {
 protected:
-    std::vector<std::string> Collect(const std::string& folder, const std::string& filter = "") {
+    std::vector<std::string> Collect(const std::string& folder, const std::string& filter = "",
+                                     const std::string& imageExt = "jpg") {
         std::vector<std::string> list;
-        const int count = CollectFiles(folder, list, filter);
+        const int count = CollectFiles(folder, list, filter, imageExt);
         EXPECT_EQ(count, static_cast<int>(list.size()));
         return list;
     }
@@ -24,25 +25,40 @@ protected:
     const std::string out = dir.Path("out");
 };
 
-TEST_F(CollectFilesTest, CollectsExactlyTheFourCaseSensitiveImageEndings) {
+// The four endings are always taken; the run's own extension joins them as
+// written and in lower and upper case, so a run never mixes old and new.
+TEST_F(CollectFilesTest, CollectsTheFourImageEndingsAndTheRunsOwn) {
     const struct {
-        const char* name;
-        bool collected;
+        const char* imageExt;
+        std::vector<std::string> collected;
+        std::vector<std::string> left;
     } cases[] = {
-        {"a.jpg", true},      {"b.JPG", true},   {"c.png", true},  {"d.PNG", true},
-        {".png", true},       {".JPG", true},    {"e.Jpg", false}, {"f.jpeg", false},
-        {"g.bmp", false},     {"readme", false}, {"jpg", false},   {"png", false},
-        {"h.jpg.bak", false}, {"ijpg", false},   {"k.pNG", false}, {"l.jpg ", false},
+        {"jpg",
+         {"a.jpg", "b.JPG", "c.png", "d.PNG", ".png", ".JPG"},
+         {"e.Jpg", "f.jpeg", "g.bmp", "readme", "jpg", "png", "h.jpg.bak", "ijpg", "k.pNG",
+          "l.jpg ", "m.webp"}},
+        {"webp",
+         {"a.jpg", "b.JPG", "c.png", "d.PNG", "w.webp", "W.WEBP", ".webp"},
+         {"x.Webp", "y.webp.bak", "zwebp", "g.bmp", "f.jpeg"}},
+        {"Webp", {"a.jpg", "w.webp", "W.WEBP", "x.Webp"}, {"v.wEBP", "g.bmp"}},
+        {"JPEG", {"f.jpeg", "F.JPEG", "a.jpg", "b.JPG"}, {"e.Jpeg", "g.bmp"}},
+        {"画像", {"a.画像", "c.png"}, {"b.画", "g.bmp"}},
+        {"", {"a.jpg", "d.PNG"}, {"a.", "noext", "g.bmp"}},
     };
-    dir.Folder("out");
-    std::vector<std::string> expected;
     for (const auto& c : cases) {
-        dir.File(std::string("out/") + c.name);
-        if (c.collected)
-            expected.push_back(out + "/" + c.name);
-    }
+        SCOPED_TRACE(c.imageExt);
+        ScratchDir scratch;
+        const std::string folder = scratch.Path("out");
+        std::vector<std::string> expected;
+        for (const std::string& name : c.collected) {
+            scratch.File("out/" + name);
+            expected.push_back(folder + "/" + name);
+        }
+        for (const std::string& name : c.left)
+            scratch.File("out/" + name);
 
-    EXPECT_THAT(Collect(out), UnorderedElementsAreArray(expected));
+        EXPECT_THAT(Collect(folder, "", c.imageExt), UnorderedElementsAreArray(expected));
+    }
 }
 
 TEST_F(CollectFilesTest, WalksDepthFirstInByteOrderOfNames) {
@@ -88,7 +104,7 @@ TEST_F(CollectFilesTest, AppendsToTheListAndCountsAllOfIt) {
     dir.File("out/b.png");
     std::vector<std::string> list{"earlier"};
 
-    EXPECT_EQ(CollectFiles(out, list, ""), 3);
+    EXPECT_EQ(CollectFiles(out, list, "", "jpg"), 3);
     EXPECT_THAT(list, ElementsAre("earlier", out + "/a.jpg", out + "/b.png"));
 }
 
@@ -97,7 +113,7 @@ TEST_F(CollectFilesTest, UnlistableFolderAddsNothing) {
     for (const std::string& folder : {dir.Path("missing"), dir.Path("file.jpg"), std::string()}) {
         SCOPED_TRACE(folder);
         std::vector<std::string> list{"earlier"};
-        EXPECT_EQ(CollectFiles(folder, list, ""), 1);
+        EXPECT_EQ(CollectFiles(folder, list, "", "jpg"), 1);
         EXPECT_THAT(list, ElementsAre("earlier"));
     }
 }
