@@ -7,10 +7,10 @@ RunReports::RunReports(CKivaroDlg& dlg)
     : frame([&dlg](RunFrame shown) { dlg.OnRunFrame(std::move(shown)); }),
       text([&dlg](RunText progress) { dlg.OnRunProgress(progress.runId, progress.text); }),
       failure([&dlg](std::string message) { dlg.OnRunFailed(message); }),
-      end([&dlg](RunEnd ended) { dlg.OnRunFinished(ended.runId, ended.position); }) {}
+      end([&dlg](RunEnd ended) { dlg.OnRunFinished(std::move(ended)); }) {}
 
-DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId)
-    : m_reports(*dlg.m_runReports), m_runId(runId) {}
+DialogExportEvents::DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId, std::string folder)
+    : m_reports(*dlg.m_runReports), m_runId(runId), m_folder(std::move(folder)) {}
 
 bool DialogExportEvents::WantsFrame() {
     return m_pacer.Due(ViewPacer::Clock::now());
@@ -26,13 +26,16 @@ void DialogExportEvents::ProgressText(const std::string& text) {
 }
 
 void DialogExportEvents::WriteFailed(const std::string& message, int written) {
+    m_failed = true;
     m_reports.failure.Put(message + "\n" + SeriesStoppedLine(written));
 }
 
 void DialogExportEvents::ReadFailed(int frame, int written) {
+    m_failed = true;
     m_reports.failure.Put(SeriesStoppedMessage(frame, written));
 }
 
 void DialogExportEvents::Finished(int position) {
-    m_reports.end.Put({m_runId, position});
+    // The encoder has finished: every image it wrote is counted.
+    m_reports.end.Put({m_runId, position, m_written, m_failed, m_folder});
 }

@@ -4,6 +4,7 @@
 #include "export/continuous_export.h"
 #include "export/view_pacer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <opencv2/core/mat.hpp>
 #include <string>
@@ -24,6 +25,9 @@ struct RunText {
 struct RunEnd {
     std::uint64_t runId;
     int position;
+    int written; // images on disk whole
+    bool failed; // a frame could not be read or an image not written
+    std::string folder;
 };
 
 // What runs hand to the window's UI thread, each kind the newest only: a UI
@@ -43,7 +47,11 @@ struct RunReports {
 // window no longer follows are dropped there.
 class DialogExportEvents : public ExportEvents {
 public:
-    DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId);
+    // `folder` is where the run writes, as its end reports it.
+    DialogExportEvents(CKivaroDlg& dlg, std::uint64_t runId, std::string folder);
+
+    // Hears of each image on disk, on the encoder's thread.
+    void ImageWritten() { ++m_written; }
 
     bool WantsFrame() override;
     void ShowFrame(int frame, const cv::Mat& picture) override;
@@ -55,5 +63,8 @@ public:
 private:
     RunReports& m_reports;
     const std::uint64_t m_runId;
-    ViewPacer m_pacer; // worker-thread state
+    const std::string m_folder;
+    std::atomic<int> m_written{0};
+    bool m_failed = false; // worker-thread state
+    ViewPacer m_pacer;     // worker-thread state
 };

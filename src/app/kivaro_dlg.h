@@ -21,6 +21,7 @@
 #include <thread>
 
 class DialogExportEvents;
+struct RunEnd;
 struct RunFrame;
 struct RunReports;
 
@@ -64,7 +65,9 @@ public:
     void OnRunFrame(RunFrame shown);
     void OnRunProgress(std::uint64_t runId, const std::string& text);
     void OnRunFailed(const std::string& message);
-    void OnRunFinished(std::uint64_t runId, int position);
+    // Says on the bar how many images went into which folder, and where a
+    // run that stopped early got to.
+    void OnRunFinished(RunEnd ended);
 
     void OnAbout();
     // Makes the frame or time typed in the go-to field the current frame;

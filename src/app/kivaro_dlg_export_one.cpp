@@ -4,6 +4,8 @@
 #include "export/image_settings.h"
 #include "outdir/ensure_out_dir.h"
 
+#include <filesystem>
+
 void CKivaroDlg::LoadSettings() {
     ::LoadSettings();
 }
@@ -35,6 +37,14 @@ void CKivaroDlg::OnExportOne() {
 void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
     if (!m_movieBorder && done.job.moviePath == m_strLoadedPath)
         m_movieBorder = done.border;
-    if (!done.result.ok)
+    if (!done.result.ok) {
         m_desktop.prompt(done.result.message, PromptButtons::Ok);
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path written = std::filesystem::absolute(done.job.imagePath, error);
+    m_bar.SetText(
+        QStringLiteral("書き出しました: ") +
+        QString::fromStdString(error ? done.job.imagePath : written.lexically_normal().string()));
+    m_bar.update();
 }

@@ -2,11 +2,14 @@
 #include "app/control_ids.h"
 #include "app/dialog_export_events.h"
 #include "app/kivaro_dlg.h"
+#include "export/export_messages.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "movie/movie_source.h"
 #include "outdir/confirm_clear_out_dir.h"
 #include "outdir/ensure_out_dir.h"
+
+#include <filesystem>
 
 void CKivaroDlg::OnStart() {
     UpdateData(true);
@@ -30,9 +33,15 @@ void CKivaroDlg::OnStart() {
     m_bar.StartRun();
 
     const QSize viewSize = m_view.contentsRect().size();
-    const ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt, m_nInterval,
-                                  cv::Size(viewSize.width(), viewSize.height())};
-    m_runEvents = std::make_unique<DialogExportEvents>(*this, ++m_runId);
+    ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt, m_nInterval,
+                            cv::Size(viewSize.width(), viewSize.height())};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(m_strOutDir, error);
+    m_runEvents = std::make_unique<DialogExportEvents>(
+        *this, ++m_runId, error ? m_strOutDir : folder.lexically_normal().string());
+    settings.written = [events = m_runEvents.get()](const WrittenImage&) {
+        events->ImageWritten();
+    };
     m_worker = std::thread([this, settings, events = m_runEvents.get()] {
         ExportThreadProc(g_cap, settings, ExportControls{m_bar, m_bSkipPlayback, m_bStopped},
                          *events);
@@ -85,11 +94,14 @@ void CKivaroDlg::OnRunFailed(const std::string& message) {
     m_desktop.prompt(message, PromptButtons::Ok);
 }
 
-void CKivaroDlg::OnRunFinished(std::uint64_t runId, int position) {
-    if (runId != m_runId || !m_bRunning)
+void CKivaroDlg::OnRunFinished(RunEnd ended) {
+    if (ended.runId != m_runId || !m_bRunning)
         return;
     m_bRunning = false;
     m_exportOne.SetRunActive(false);
-    m_bar.EndRun(position);
+    const bool early = ended.failed || m_bStopped;
+    m_bar.SetText(QString::fromStdString(SeriesEndText(
+        ended.written, ended.folder, early ? std::optional<int>(ended.position) : std::nullopt)));
+    m_bar.EndRun(ended.position);
     UpdateRunButtons();
 }

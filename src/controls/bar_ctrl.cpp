@@ -331,11 +331,14 @@ void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
                               ? QString()
                               : frame + QStringLiteral("  ") + QString::fromStdString(labels.time);
     const QFontMetrics metrics = dc.fontMetrics();
+    // A long folder loses its middle rather than its ends.
+    const QString status = metrics.elidedText(m_strText, Qt::ElideMiddle,
+                                              std::max(width - 2 * bar_labels::kLabelGap, 0));
     const auto widthOf = [&](const QString& text) {
         return text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
     };
     const bar_labels::LabelFit fit = bar_labels::FitLabels(
-        {widthOf(movie), widthOf(m_strText), widthOf(frame), widthOf(timed)}, width);
+        {widthOf(movie), widthOf(status), widthOf(frame), widthOf(timed)}, width);
 
     const QRect whole(0, 0, width, height);
     const bool marker =
@@ -362,5 +365,5 @@ void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
     const int centre = width / 2;
     dc.setPen(kTextColour);
     dc.drawText(QRect(centre - width, 0, 2 * width, height),
-                Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, m_strText);
+                Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, status);
 }

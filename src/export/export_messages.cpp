@@ -18,3 +18,12 @@ std::string SeriesStoppedLine(int written) {
 std::string SeriesStoppedMessage(int frame, int written) {
     return NoFrameMessage(frame) + "\n" + SeriesStoppedLine(written);
 }
+
+std::string SeriesEndText(int written, const std::string& folder, std::optional<int> lastFrame) {
+    const std::string count = std::to_string(written) + " 枚を書き出しました: " + folder;
+    if (!lastFrame)
+        return count;
+    if (written == 0)
+        return "中止: 画像は書き出していません";
+    return "中止: フレーム " + std::to_string(*lastFrame) + " まで " + count;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // What the user reads when an image file could not be written: the file, and
@@ -11,6 +12,10 @@ std::string NoFrameMessage(int frame);
 
 // The line that ends the message of a series that stopped early.
 std::string SeriesStoppedLine(int written);
+
+// What the status line says when a series is over: how many images went into
+// which folder, and for a series that ended early the frame of its last image.
+std::string SeriesEndText(int written, const std::string& folder, std::optional<int> lastFrame);
 
 // What the user reads when a series stopped at a frame it could not read.
 std::string SeriesStoppedMessage(int frame, int written);

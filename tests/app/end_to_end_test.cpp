@@ -109,7 +109,7 @@ void EndToEndTest::userLoadsMarksAndExports() {
     // The run ends on its last image, and the view shows it.
     QCOMPARE(dlg.m_bar.m_nPos.load(), 65);
     QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 65);
-    QVERIFY(dlg.m_bar.Text().isEmpty());
+    QCOMPARE(dlg.m_bar.Text(), QString::fromStdString("4 枚を書き出しました: " + out.string()));
     QCOMPARE(cv::imread((out / "clip_000035.jpg").string()).size(), cv::Size(320, 240 - 16));
 }
 

@@ -98,7 +98,8 @@ void ExportOneTest::writesCurrentFrameTrimmed() {
     QCOMPARE(written.rows, 240 - 8);
     QCOMPARE(ReadFrameIndex(written), 42);
     QVERIFY(m_desktop.questions.empty());
-    // Nothing visible changes.
+    // The status line names the file; nothing else visible changes.
+    QTRY_COMPARE(dlg.m_bar.Text(), QString::fromStdString("書き出しました: " + image.string()));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 42);
     QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
 }
@@ -192,6 +193,8 @@ void ExportOneTest::failedWriteIsReportedAndLosesNothing() {
     QVERIFY(m_desktop.questions[0].first.find((out / "race_000007.jpg").string()) !=
             std::string::npos);
     QVERIFY(fs::is_directory(out / "race_000007.jpg" / "kept"));
+    // Nothing was written, and the status line does not say otherwise.
+    QVERIFY(!dlg.m_bar.Text().startsWith("書き出しました"));
 }
 
 void ExportOneTest::positionWithoutFrameIsReported() {

@@ -211,7 +211,8 @@ void RunTest::runWritesEveryNthFrameInBothModes() {
 
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 300, 60));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 240);
-    QVERIFY(dlg.m_bar.Text().isEmpty());
+    // The status line says what the run left behind, and where.
+    QCOMPARE(dlg.m_bar.Text(), QString::fromStdString("5 枚を書き出しました: " + out.string()));
     QVERIFY(!dlg.m_bStopped);
     QVERIFY(m_desktop.questions.empty());
 }
@@ -305,7 +306,7 @@ void RunTest::stopRestoresButtonsAtOnce() {
     Click(dlg, kIdStop);
     QVERIFY(ShowsIdle(dlg));
     QVERIFY(dlg.m_bStopped);
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.m_bar.Text().isEmpty(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.m_bar.Text().startsWith("中止: "), kRunTimeoutMs);
     Click(dlg, kIdStart); // joins the stopped worker first
     Click(dlg, kIdStop);
     dlg.close(); // waits for the worker to finish its frame
@@ -344,7 +345,7 @@ void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
     Click(dlg, kIdStart);
     QVERIFY(IsRunning(dlg));
     // Runs are numbered from 1: one more report of the first, as late as one can come.
-    DialogExportEvents firstRun(dlg, 1);
+    DialogExportEvents firstRun(dlg, 1, "first");
     firstRun.ProgressText("5 枚 (48%)");
     firstRun.Finished(150);
     QCoreApplication::processEvents();
@@ -357,7 +358,7 @@ void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QCOMPARE(WrittenFrames(out, "run"), Every(0, 310, 30));
     QCOMPARE(dlg.m_bar.m_nPos.load(), 300);
-    QVERIFY(dlg.m_bar.Text().isEmpty());
+    QCOMPARE(dlg.m_bar.Text(), QString::fromStdString("11 枚を書き出しました: " + out.string()));
 }
 
 void RunTest::singleExportDuringRunUsesOwnCapture() {
@@ -517,7 +518,7 @@ void RunTest::afterARunTheBarTheViewAndExportOneAgree() {
         QTRY_VERIFY_WITH_TIMEOUT(ImageFiles(out).size() >= 3, kRunTimeoutMs);
         Click(dlg, kIdStop);
     }
-    // The run's end: its count cleared, and the current frame on the last image.
+    // The run's end: what it wrote said, and the current frame on the last image.
     const auto lastWritten = [&] {
         const std::set<int> frames = WrittenFrames(out, base);
         return frames.empty() ? start : *frames.rbegin();
@@ -530,7 +531,16 @@ void RunTest::afterARunTheBarTheViewAndExportOneAgree() {
             .arg(ReadFrameIndex(dlg.m_view.Frame()))
             .arg(lastWritten());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(ShowsIdle(dlg) && dlg.m_bar.Text().isEmpty() &&
+    const auto endText = [&] {
+        const std::size_t count = WrittenFrames(out, base).size();
+        const std::string said = std::to_string(count) + " 枚を書き出しました: " + out.string();
+        if (!stop)
+            return QString::fromStdString(said);
+        return QString::fromStdString(
+            count == 0 ? std::string("中止: 画像は書き出していません")
+                       : "中止: フレーム " + std::to_string(lastWritten()) + " まで " + said);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ShowsIdle(dlg) && dlg.m_bar.Text() == endText() &&
                                   dlg.m_bar.m_nPos.load() == lastWritten() &&
                                   ReadFrameIndex(dlg.m_view.Frame()) == lastWritten(),
                               qPrintable(state()), kRunTimeoutMs);
