@@ -1,8 +1,12 @@
-// Writing the current frame as one image.
+// Writing the current frame as one image, or copying it.
 #include "app/kivaro_dlg.h"
+#include "controls/frame_image.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "outdir/ensure_out_dir.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 void CKivaroDlg::LoadSettings() {
     ::LoadSettings();
@@ -35,6 +39,22 @@ void CKivaroDlg::OnExportOne() {
 void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
     if (!m_movieBorder && done.job.moviePath == m_strLoadedPath)
         m_movieBorder = done.border;
-    if (!done.result.ok)
+    if (!done.result.ok) {
         m_desktop.prompt(done.result.message, PromptButtons::Ok);
+        return;
+    }
+    if (done.job.output != SingleExportJob::Output::kImage)
+        return;
+    // A copy: the clipboard keeps the image after the frame's memory goes.
+    QGuiApplication::clipboard()->setImage(WrapFrame(done.image).copy());
+    m_bar.SetText(
+        QStringLiteral("フレーム %1 をクリップボードにコピーしました").arg(done.job.frame));
+    m_bar.update();
+}
+
+void CKivaroDlg::OnCopyFrame() {
+    if (m_strLoadedPath.empty())
+        return;
+    m_exportOne.Post(
+        {m_strLoadedPath, m_bar.m_nPos, {}, m_movieBorder, SingleExportJob::Output::kImage});
 }
