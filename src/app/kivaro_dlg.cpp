@@ -38,6 +38,7 @@ CKivaroDlg::CKivaroDlg(QWidget* parent)
     m_desktop = QtDesktop(this);
     m_bar.Attach(&m_view, &g_cap);
     OnInitDialog();
+    CreateViewKeys();
 }
 
 CKivaroDlg::~CKivaroDlg() {

@@ -52,6 +52,8 @@ public:
     // Hands the current frame to the export thread; OnExportOneDone reports.
     void OnExportOne();
     void OnExportOneDone(SingleExportDone done);
+    // The current frame to the clipboard, as OnExportOne would write it.
+    void OnCopyFrame();
     void OnBrowseOutDir();
     void OnOpenOutDir();
 
@@ -115,6 +117,8 @@ private:
     void CreateControls();
     void SetTabOrder();
     void ConnectCommands();
+    // Z and Ctrl+C, which a focused text field keeps for itself.
+    void CreateViewKeys();
     void MoveControl(int id, const QRect& rect, bool repaint);
     bool RefuseUnsafeImageExt();
     // Raises the stop flag and waits for the worker, which never waits for us;

@@ -1,9 +1,12 @@
-// Writing the current frame as one image.
+// Writing the current frame as one image, or copying it.
 #include "app/kivaro_dlg.h"
+#include "controls/frame_image.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "outdir/ensure_out_dir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <filesystem>
 
 void CKivaroDlg::LoadSettings() {
@@ -41,10 +44,24 @@ void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
         m_desktop.prompt(done.result.message, PromptButtons::Ok);
         return;
     }
-    std::error_code error;
-    const std::filesystem::path written = std::filesystem::absolute(done.job.imagePath, error);
-    m_bar.SetText(
-        QStringLiteral("書き出しました: ") +
-        QString::fromStdString(error ? done.job.imagePath : written.lexically_normal().string()));
+    if (done.job.output == SingleExportJob::Output::kImage) {
+        // A copy: the clipboard keeps the image after the frame's memory goes.
+        QGuiApplication::clipboard()->setImage(WrapFrame(done.image).copy());
+        m_bar.SetText(
+            QStringLiteral("フレーム %1 をクリップボードにコピーしました").arg(done.job.frame));
+    } else {
+        std::error_code error;
+        const std::filesystem::path written = std::filesystem::absolute(done.job.imagePath, error);
+        m_bar.SetText(QStringLiteral("書き出しました: ") +
+                      QString::fromStdString(error ? done.job.imagePath
+                                                   : written.lexically_normal().string()));
+    }
     m_bar.update();
+}
+
+void CKivaroDlg::OnCopyFrame() {
+    if (m_strLoadedPath.empty())
+        return;
+    m_exportOne.Post(
+        {m_strLoadedPath, m_bar.m_nPos, {}, m_movieBorder, SingleExportJob::Output::kImage});
 }

@@ -45,16 +45,24 @@ BarCtrl::BarCtrl(QWidget* parent) : QFrame(parent) {
 }
 
 void BarCtrl::Attach(CvWrapper* view, MovieSource* source) {
-    if (m_view != nullptr)
+    if (m_view != nullptr) {
         m_view->removeEventFilter(this);
+        disconnect(m_view, nullptr, this, nullptr);
+    }
     m_reader.reset();
     m_request = 0;
     m_view = view;
     if (source != nullptr)
         m_reader = std::make_unique<ViewReader>(
             *source, [this](ViewResult result) { m_results.Put(std::move(result)); });
-    if (m_view != nullptr)
-        m_view->installEventFilter(this);
+    if (m_view == nullptr)
+        return;
+    m_view->installEventFilter(this);
+    // 1:1 starts once the frame on show comes at its own size.
+    connect(m_view, &CvWrapper::WholeFrameWanted, this, [this] {
+        if (m_nShown >= 0)
+            SeekAndShow();
+    });
 }
 
 std::optional<int> BarCtrl::FrameToX(int frame) const {
@@ -104,8 +112,9 @@ void BarCtrl::StartRun() {
 
 void BarCtrl::ShowRunFrame(int frame, cv::Mat picture) {
     m_nPos = frame;
+    // The run shrinks its frames to the view's picture area, also at 1:1.
     if (m_view != nullptr)
-        Show(picture, frame, ViewBox());
+        Show(picture, frame, FittedBox());
     update();
 }
 
@@ -123,6 +132,10 @@ void BarCtrl::StopReading() {
 }
 
 cv::Size BarCtrl::ViewBox() const {
+    return m_view->IsActualSize() ? kWholeView : FittedBox();
+}
+
+cv::Size BarCtrl::FittedBox() const {
     const QSize size = m_view->contentsRect().size();
     return size.isEmpty() ? kWholeView : cv::Size(size.width(), size.height());
 }
@@ -131,7 +144,7 @@ void BarCtrl::Show(const cv::Mat& frame, int number, cv::Size box) {
     m_nShown = frame.empty() ? -1 : number;
     m_shownBox = box;
     // Shared with the frames kept for the view; the view only paints it.
-    m_view->ShowSharedFrame(frame);
+    m_view->ShowSharedFrame(frame, box == kWholeView);
 }
 
 void BarCtrl::ShowCheapFrame() {

@@ -95,8 +95,10 @@ protected:
     void OnTimer();
 
 private:
-    // What the view holds room for; the whole frame before it has a size.
+    // What the view's frames are read at: the whole frame at 1:1, else FittedBox.
     cv::Size ViewBox() const;
+    // What the view holds room for; the whole frame before it has a size.
+    cv::Size FittedBox() const;
     void Show(const cv::Mat& frame, int number, cv::Size box);
     // While the line is dragged: the target if it is kept, else its key frame,
     // decoded alone, unless the frame on show is nearer. Never exported: the

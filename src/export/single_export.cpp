@@ -3,22 +3,27 @@
 #include "export/export_messages.h"
 #include "export/image_writer.h"
 
+cv::Mat ExportImage(MovieSource::Access& cap, int frame, const Border& border,
+                    const ImageSize& size) {
+    cap.Seek(frame);
+    cv::Mat image = cap.Read();
+    TrimBorder(image, border);
+    return Sized(image, size);
+}
+
 SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& path,
                                const Border& border, const ImageOptions& options) {
     SingleExportResult result;
     result.path = path;
-    cap.Seek(frame);
-    cv::Mat image = cap.Read();
+    const cv::Mat image = ExportImage(cap, frame, border, options.size);
     if (image.empty()) {
         result.message = NoFrameMessage(frame);
         return result;
     }
-    TrimBorder(image, border);
-    const cv::Mat sized = Sized(image, options.size);
-    const WriteResult written = WriteImage(path, sized, options);
+    const WriteResult written = WriteImage(path, image, options);
     result.ok = written.ok;
     if (written.ok)
-        result.written = {path, frame, sized.cols, sized.rows, written.bytes};
+        result.written = {path, frame, image.cols, image.rows, written.bytes};
     else
         result.message = WriteFailureMessage(path, written.reason);
     return result;

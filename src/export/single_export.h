@@ -14,6 +14,11 @@ struct SingleExportResult {
     WrittenImage written; // when ok
 };
 
+// Frame `frame` of the open movie as ExportFrame encodes it: less `border`,
+// sized by `size`. Empty when the frame cannot be read.
+cv::Mat ExportImage(MovieSource::Access& cap, int frame, const Border& border,
+                    const ImageSize& size = {});
+
 // Writes frame `frame` of the open movie into `path` as one image, less
 // `border` (the movie's, so that it has the size it has in a series), sized
 // and encoded by `options`. The folder must already exist.

@@ -1,5 +1,6 @@
 #include "export/single_export_thread.h"
 
+#include "export/export_messages.h"
 #include "export/movie_border.h"
 
 #include <chrono>
@@ -11,8 +12,15 @@ namespace {
 constexpr std::chrono::milliseconds kBusyRetry{5};
 
 SingleExportDone ExportWith(MovieSource::Access& cap, const SingleExportJob& job) {
-    SingleExportDone done{job, job.border ? *job.border : MeasureMovieBorder(cap), {}};
-    done.result = ExportFrame(cap, job.frame, job.imagePath, done.border);
+    SingleExportDone done{job, job.border ? *job.border : MeasureMovieBorder(cap), {}, {}};
+    if (job.output == SingleExportJob::Output::kFile) {
+        done.result = ExportFrame(cap, job.frame, job.imagePath, done.border);
+        return done;
+    }
+    done.image = ExportImage(cap, job.frame, done.border);
+    done.result.ok = !done.image.empty();
+    if (!done.result.ok)
+        done.result.message = NoFrameMessage(job.frame);
     return done;
 }
 

@@ -13,25 +13,32 @@
 #include <string>
 #include <thread>
 
-// One frame the window asked to be written, with all it needs to know then.
+// One frame the window asked for, with all it needs to know then.
 struct SingleExportJob {
+    enum class Output {
+        kFile,  // written at imagePath
+        kImage, // handed back in SingleExportDone::image, as a file would hold it
+    };
     std::string moviePath; // the movie the frame is of
     int frame = 0;
     std::string imagePath;
     std::optional<Border> border; // the movie's, when measured before
+    Output output = Output::kFile;
 };
 
 struct SingleExportDone {
     SingleExportJob job;
     Border border; // the movie's, as the image was trimmed by it
     SingleExportResult result;
+    cv::Mat image; // Output::kImage, when the result is ok
 };
 
-// Writes the frames the window asks for, in order, on a thread of its own, so
-// that the window never waits for a decode. A job reads the shared movie when
-// that holds the job's movie, waiting for a reader that has it for a moment;
-// while a run holds it, or another movie is open there, it reads a capture of
-// its own. Every job asked for is written, those left when the object goes too.
+// Writes the frames the window asks for, or hands them back, in order, on a
+// thread of its own, so that the window never waits for a decode. A job reads
+// the shared movie when that holds the job's movie, waiting for a reader that
+// has it for a moment; while a run holds it, or another movie is open there,
+// it reads a capture of its own. Every job asked for is done, those left when
+// the object goes too.
 class SingleExportThread {
 public:
     using Done = std::function<void(SingleExportDone)>;

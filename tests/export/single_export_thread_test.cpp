@@ -1,6 +1,7 @@
 // Single frames written on a thread of their own: every job in order, each of
 // its own movie, read from the shared movie only when that is free for it.
 
+#include "export/export_messages.h"
 #include "export/single_export_thread.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
@@ -9,7 +10,9 @@
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
@@ -64,6 +67,9 @@ class SingleExportThreadTest : public ::testing::Test {
 protected:
     SingleExportJob Job(const fs::path& movie, int frame, const char* name) const {
         return {movie.string(), frame, (m_out.Path() / name).string(), {}};
+    }
+    static SingleExportJob ImageJob(const fs::path& movie, int frame) {
+        return {movie.string(), frame, {}, {}, SingleExportJob::Output::kImage};
     }
     static cv::Mat Image(const SingleExportDone& done) { return cv::imread(done.result.path); }
 
@@ -154,16 +160,36 @@ TEST_F(SingleExportThreadTest, AMovieHeldForAMomentIsWaitedForAndRead) {
     EXPECT_EQ(ReadFrameIndex(m_shared.Acquire().Read()), 10);
 }
 
+// The image a file would hold, handed back: trimmed and pixel for pixel what
+// is written, with no file made.
+TEST_F(SingleExportThreadTest, AnImageJobHandsBackWhatAFileJobWrites) {
+    ASSERT_TRUE(m_shared.Acquire().Open(TheMovies().bordered.string()));
+    SingleExportThread exports(m_shared,
+                               [this](SingleExportDone done) { m_reports.Add(std::move(done)); });
+    exports.Post(Job(TheMovies().bordered, 12, "written.png"));
+    exports.Post(ImageJob(TheMovies().bordered, 12));
+    const std::vector<SingleExportDone> done = m_reports.WaitFor(2);
+    ASSERT_TRUE(done[0].result.ok) << done[0].result.message;
+    ASSERT_TRUE(done[1].result.ok) << done[1].result.message;
+    const cv::Mat written = Image(done[0]);
+    ASSERT_EQ(done[1].image.size(), cv::Size(320, 240 - kBlackRows));
+    EXPECT_EQ(cv::norm(done[1].image, written, cv::NORM_INF), 0.0);
+    EXPECT_EQ(ReadFrameIndex(done[1].image), 12);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_out.Path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(SingleExportThreadTest, AFrameThatCannotBeReadIsReported) {
     ASSERT_TRUE(m_shared.Acquire().Open(TheMovies().bordered.string()));
     SingleExportThread exports(m_shared,
                                [this](SingleExportDone done) { m_reports.Add(std::move(done)); });
     exports.Post(Job(TheMovies().bordered, 30, "past-end.jpg"));
     exports.Post(Job(m_out.Path() / "no-such-movie.mp4", 0, "no-movie.jpg"));
-    for (const SingleExportDone& done : m_reports.WaitFor(2)) {
+    exports.Post(ImageJob(TheMovies().bordered, 30));
+    for (const SingleExportDone& done : m_reports.WaitFor(3)) {
         EXPECT_FALSE(done.result.ok);
-        EXPECT_FALSE(done.result.message.empty());
+        EXPECT_EQ(done.result.message, NoFrameMessage(done.job.frame));
         EXPECT_FALSE(fs::exists(done.result.path));
+        EXPECT_TRUE(done.image.empty());
     }
 }
 
