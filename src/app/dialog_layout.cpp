@@ -16,6 +16,11 @@ constexpr int kMinFieldWidth = 100;
 constexpr int kMinBarWidth = 120;
 constexpr int kMinViewHeight = 120;
 
+// What a window manager's frame and title bar take, generously: the frame is
+// not known before the window is shown.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
 // Rows above and below the view.
 constexpr int kViewTop = 94;
 constexpr int kBelowView = 84;
@@ -55,4 +60,9 @@ QSize MinimumClientSize(const CommandRow& row, int fixedRight) {
     const int bar = 175 + kMinBarWidth;
     const int width = std::max({commands, fixedRight + kMargin, fields, bar});
     return {width, kViewTop + kMinViewHeight + kBelowView};
+}
+
+QSize ClientRoom(QSize available) {
+    return {std::max(available.width() - kFrameWidth, 0),
+            std::max(available.height() - kFrameHeight, 0)};
 }

@@ -23,3 +23,7 @@ std::vector<LayoutItem> MainWindowLayout(QSize client, const CommandRow& row);
 // The smallest client at which every control is whole and visible, given the
 // command row and the right edge of the controls that never move.
 QSize MinimumClientSize(const CommandRow& row, int fixedRight);
+
+// The largest client that fits, with the window's frame and title bar, in a
+// screen's available area (taskbars and panels left out); logical pixels.
+QSize ClientRoom(QSize available);

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -65,9 +66,11 @@ void CKivaroDlg::OnInitDialog() {
     SetTabOrder();
     ConnectCommands();
     CreateShortcuts();
-    // Every control whole and visible from the first size on, at any font.
-    setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()));
-    resize(DialogUnits(font()).ToPixels(MainDialogUnits()));
+    // Every control whole and visible from the first size on, at any font,
+    // as far as the screen has room: the view gives way first.
+    const QSize room = ClientRoom(screen()->availableGeometry().size());
+    setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()).boundedTo(room));
+    resize(DialogUnits(font()).ToPixels(MainDialogUnits()).boundedTo(room));
     UpdateData(false);
     UpdateRunButtons();
     LoadSettings();
