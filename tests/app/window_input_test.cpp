@@ -188,7 +188,7 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     const fs::path missing = m_dir / "missing.mp4";
     OpenByTyping(dlg, missing);
     QVERIFY(dlg.m_view.Frame().empty());
-    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
+    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4（ファイルがありません）"));
     QVERIFY(m_desktop.questions.empty());
 
     // The next load that works takes the reason away.
