@@ -1,11 +1,8 @@
 #include "platform/file_services.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,21 +14,6 @@ bool PathExists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(fs::path(path), ec);
-}
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::path(path), ec);
-}
-
-bool ReadPermitted(const std::string& path) {
-    // Non-blocking, so that a pipe put in the file's place cannot hold us.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file >= 0) {
-        ::close(file);
-        return true;
-    }
-    return errno != EACCES && errno != EPERM;
 }
 
 bool MakeFolder(const std::string& path) {
