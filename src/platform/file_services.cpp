@@ -1,8 +1,9 @@
 #include "platform/file_services.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -16,11 +17,11 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(fs::path(path), ec);
 }
 
-bool MakeFolder(const std::string& path) {
-    std::error_code ec;
-    // create_directory reports an existing folder as "not created" without an
-    // error; either way nothing new was made.
-    return fs::create_directory(fs::path(path), ec) && !ec;
+std::error_code MakeFolder(const std::string& path) {
+    // Not create_directory, which takes an existing folder for success.
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return {};
+    return {errno, std::generic_category()};
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {
