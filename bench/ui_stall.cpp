@@ -355,7 +355,7 @@ public:
         desktop.pickFolder = [](const std::string&, const std::string&) {
             return std::optional<std::string>();
         };
-        desktop.openFolder = [](const std::string&) {};
+        desktop.openFolder = [](const std::string&) { return true; };
         m_dlg.SetDesktop(std::move(desktop));
         m_dlg.m_bar.installEventFilter(&m_counter);
         m_dlg.show();

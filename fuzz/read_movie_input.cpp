@@ -91,7 +91,7 @@ MovieReading ReadMovie(const fs::path& movie) {
     Frames frames(faults);
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
-    reading.opened = cap.Open(movie.string());
+    reading.opened = static_cast<bool>(cap.Open(movie.string()));
     reading.frameCount = cap.FrameCount();
     if (!reading.opened) {
         if (reading.frameCount != 0 || !cap.Read().empty() || cap.Grab())

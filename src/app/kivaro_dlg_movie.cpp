@@ -1,11 +1,11 @@
 // Opening a movie: by the file picker, the path field, or a drop.
 #include "app/kivaro_dlg.h"
 #include "app/movie_opening.h"
+#include "app/open_failure_text.h"
 #include "export/movie_paths.h"
 #include "movie/movie_source.h"
 
 #include <algorithm>
-#include <filesystem>
 
 bool CKivaroDlg::LoadMovie() {
     StopWorker();
@@ -14,13 +14,11 @@ bool CKivaroDlg::LoadMovie() {
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
     m_movieBorder.reset();
-    if (!OpenMovieWithProgress(this, g_cap, m_strMoviePath)) {
+    if (const OpenResult opened = OpenMovieWithProgress(this, g_cap, m_strMoviePath); !opened) {
         // Nothing is open any more: the old picture must not suggest otherwise.
         m_view.ShowSharedFrame(cv::Mat());
         m_bar.SetTimes(FrameTimes());
-        m_bar.SetText(
-            QStringLiteral("動画を開けません: ") +
-            QString::fromStdString(std::filesystem::path(m_strMoviePath).filename().string()));
+        m_bar.SetText(CannotOpenText(m_strMoviePath, opened));
         m_bar.update();
         UpdateRunButtons();
         return false;

@@ -1,11 +1,15 @@
 // Choosing the output folder and opening it in the file manager.
 #include "app/kivaro_dlg.h"
+#include "outdir/ensure_out_dir.h"
+#include "platform/file_services.h"
 
 #include <filesystem>
 
 namespace {
 
 const char* const kFolderPickerTitle = "出力先フォルダを選択";
+const char* const kNotYetMade = "出力先フォルダはまだありません:\n";
+const char* const kNoFileManager = "フォルダを開くアプリケーションが見つかりません:\n";
 
 } // namespace
 
@@ -24,5 +28,15 @@ void CKivaroDlg::OnOpenOutDir() {
     const std::filesystem::path folder = m_strOutDir.empty()
                                              ? std::filesystem::path()
                                              : std::filesystem::absolute(m_strOutDir, error);
-    m_desktop.openFolder(error ? m_strOutDir : folder.string());
+    const std::string shown = error ? m_strOutDir : folder.string();
+    if (IsFolder(shown)) {
+        if (!m_desktop.openFolder(shown))
+            m_desktop.prompt(kNoFileManager + shown, PromptButtons::Ok);
+    } else if (!shown.empty() && !PathExists(shown)) {
+        // The first export makes it.
+        m_desktop.prompt(kNotYetMade + shown, PromptButtons::Ok);
+    } else {
+        m_desktop.prompt(OutDirFailureMessage(shown, std::make_error_code(std::errc::file_exists)),
+                         PromptButtons::Ok);
+    }
 }

@@ -21,10 +21,10 @@ const char* const kCancelText = "キャンセル";
 
 } // namespace
 
-bool OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path) {
+OpenResult OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path) {
     OpenProgress progress;
     std::atomic<bool> done{false};
-    bool opened = false;
+    OpenResult opened;
     QEventLoop loop;
     // Polled as well as posted: a modal progress dialog processes events
     // itself, and a quit it delivers while `loop` is not running is lost.

@@ -9,6 +9,5 @@ class QWidget;
 // Opens `path` in `source` on a thread of its own, so that indexing a long
 // movie never freezes the window. Input waits meanwhile, as it would for any
 // short task; a load that takes a while shows its progress in a window-modal
-// dialog over `parent` whose cancel button calls the opening off. False when
-// the movie could not be opened or the opening was called off.
-bool OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path);
+// dialog over `parent` whose cancel button calls the opening off (kCalledOff).
+OpenResult OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path);

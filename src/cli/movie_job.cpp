@@ -34,6 +34,33 @@ std::string FolderProblem(const std::string& folder) {
     return "it cannot be created in " + parent.string();
 }
 
+// Why the movie did not open, told after its path.
+std::string OpenProblem(const OpenResult& opened) {
+    switch (opened.kind) {
+    case OpenKind::kOpened:
+        break;
+    case OpenKind::kNoSuchFile:
+        return "no such file";
+    case OpenKind::kFolder:
+        return "it is a folder, not a movie";
+    case OpenKind::kNotRegularFile:
+        return "it is not a regular file (a pipe, device or socket)";
+    case OpenKind::kNoPermission:
+        return "it cannot be read: permission denied";
+    case OpenKind::kNotAMovie:
+        return "it cannot be opened as a movie";
+    case OpenKind::kNoVideo:
+        return "it has no video stream";
+    case OpenKind::kNoFrames:
+        return "no frame of its video stream can be decoded";
+    case OpenKind::kCalledOff:
+        return "opening it was called off";
+    case OpenKind::kOther:
+        return "it cannot be opened as a movie: " + opened.reason;
+    }
+    return {};
+}
+
 // Counts what the run writes; the core calls it on the job's own thread.
 class CountingEvents : public ExportEvents {
 public:
@@ -115,27 +142,11 @@ MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWri
 }
 
 bool MovieJob::Prepare() {
-    if (!PathExists(m_path)) {
-        Refuse("no such file");
-        return false;
-    }
-    if (IsFolder(m_path)) {
-        Refuse("it is a folder, not a movie");
-        return false;
-    }
-    if (!IsRegularFile(m_path)) {
-        Refuse("it is not a regular file (a pipe, device or socket)");
-        return false;
-    }
-    if (!ReadPermitted(m_path)) {
-        Refuse("it cannot be read: permission denied");
-        return false;
-    }
     {
         MovieSource source;
         MovieSource::Access cap = source.Acquire();
-        if (!cap.Open(m_path)) {
-            Refuse("it cannot be opened as a movie");
+        if (const OpenResult opened = cap.Open(m_path); !opened) {
+            Refuse(OpenProblem(opened));
             return false;
         }
         m_frameCount = cap.FrameCount();
@@ -257,9 +268,9 @@ void MovieJob::Run(ProgressDisplay& display) {
         MovieSource source;
         {
             MovieSource::Access cap = source.Acquire();
-            if (!cap.Open(m_path)) {
+            if (const OpenResult opened = cap.Open(m_path); !opened) {
                 m_result = JobResult::Failed;
-                m_message = m_path + ": it can no longer be opened as a movie";
+                m_message = m_path + ": it can no longer be opened (" + OpenProblem(opened) + ")";
             } else {
                 // The window reads the first frame when it loads a movie, so
                 // the export starts from the same decoder state.

@@ -2,6 +2,7 @@
 
 #include "controls/bar_geometry.h"
 #include "controls/cv_wrapper.h"
+#include "controls/readable_colour.h"
 #include "movie/movie_source.h"
 
 #include <QFontMetrics>
@@ -18,13 +19,26 @@ const QColor kGround(120, 120, 120);
 const QColor kBand(198, 223, 208);
 const QColor kCurrentColour(255, 0, 0);
 const QColor kTextColour(0, 0, 128);
-// The movie and a dragged marker, apart from the red of the current frame.
-const QColor kLabelColour(0, 0, 0);
+// Room beside a label's text on its plate.
+constexpr int kPlateMargin = 2;
 
 // Marks far outside the client area are simply not seen; clamping keeps the
 // rectangles that would draw them from overflowing.
 int ClampToStrip(int x, int width) {
     return std::clamp(x, -2, width + 2);
+}
+
+// On a plate of the window's own colour, so that it reads on the grey, the
+// band and the line alike, in a light palette or a dark one.
+void DrawLabel(QPainter& dc, const QRect& box, int flags, const QString& text, const QColor& ink,
+               const QPalette& palette) {
+    if (text.isEmpty())
+        return;
+    const QColor plate = palette.color(QPalette::Window);
+    dc.fillRect(dc.boundingRect(box, flags, text).adjusted(-kPlateMargin, 0, kPlateMargin, 0),
+                plate);
+    dc.setPen(ReadableOn(ink, plate));
+    dc.drawText(box, flags, text);
 }
 
 } // namespace
@@ -354,29 +368,28 @@ void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
         {widthOf(movie), widthOf(status), widthOf(frame), widthOf(timed)}, width);
 
     const QRect whole(0, 0, width, height);
+    // The movie and a dragged marker, apart from the red of the current frame.
+    const QColor plain = palette().color(QPalette::WindowText);
     const bool marker =
         m_nDrag == bar_geometry::kStartMarker || m_nDrag == bar_geometry::kEndMarker;
-    dc.setPen(marker ? kLabelColour : kCurrentColour);
-    dc.drawText(whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
-                fit.time ? timed : frame);
+    DrawLabel(dc, whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
+              fit.time ? timed : frame, marker ? plain : kCurrentColour, palette());
 
-    if (fit.movie) {
-        dc.setPen(kLabelColour);
-        dc.drawText(whole, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, movie);
-    }
+    if (fit.movie)
+        DrawLabel(dc, whole, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, movie, plain,
+                  palette());
 
     // Only where two lines fit: the bottom one is what the bar always said.
     if (height >= 2 * metrics.height()) {
-        dc.setPen(kLabelColour);
-        dc.drawText(whole, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    QString::fromStdString(labels.start));
-        dc.drawText(whole, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                    QString::fromStdString(labels.end));
+        DrawLabel(dc, whole, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                  QString::fromStdString(labels.start), plain, palette());
+        DrawLabel(dc, whole, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                  QString::fromStdString(labels.end), plain, palette());
     }
 
     // Centred on width / 2 in integer division, however wide the text.
     const int centre = width / 2;
-    dc.setPen(kTextColour);
-    dc.drawText(QRect(centre - width, 0, 2 * width, height),
-                Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, status);
+    DrawLabel(dc, QRect(centre - width, 0, 2 * width, height),
+              Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, status, kTextColour,
+              palette());
 }

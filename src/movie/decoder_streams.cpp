@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -31,6 +32,46 @@ bool IsIntraOnly(AVCodecID codec) {
     return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
 }
 
+// What an FFmpeg error, or a system one in FFmpeg's form, says about the file.
+OpenResult Failure(int error) {
+    switch (error) {
+    case AVERROR(ENOENT):
+    case AVERROR(ENOTDIR):
+        return {OpenKind::kNoSuchFile};
+    case AVERROR(EISDIR):
+        return {OpenKind::kFolder};
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+        return {OpenKind::kNoPermission};
+    case AVERROR_INVALIDDATA:
+        return {OpenKind::kNotAMovie};
+    case AVERROR_STREAM_NOT_FOUND:
+        return {OpenKind::kNoVideo};
+    default:
+        break;
+    }
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return {OpenKind::kOther, text};
+}
+
+// Told before FFmpeg sees the file: reading a pipe or a device could wait for ever.
+OpenResult CheckFile(const std::string& path) {
+    std::error_code error;
+    switch (std::filesystem::status(path, error).type()) {
+    case std::filesystem::file_type::regular:
+        return {};
+    case std::filesystem::file_type::directory:
+        return {OpenKind::kFolder};
+    case std::filesystem::file_type::not_found:
+        return {OpenKind::kNoSuchFile};
+    case std::filesystem::file_type::none: // unknown, as behind a folder that may not be searched
+        return Failure(AVERROR(error.value()));
+    default:
+        return {OpenKind::kNotRegularFile};
+    }
+}
+
 } // namespace
 
 DecoderStreams::~DecoderStreams() {
@@ -49,38 +90,47 @@ void DecoderStreams::Close() {
     m_fileSize = -1;
 }
 
-bool DecoderStreams::Open(const std::string& path) {
+OpenResult DecoderStreams::Open(const std::string& path) {
     Close();
+    if (OpenResult file = CheckFile(path); !file)
+        return file;
     av_log_set_level(AV_LOG_FATAL);
-    if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
-        return false;
+    if (const int opened = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+        opened < 0)
+        return Failure(opened);
     // Asked once: for a file, every ask is a system call.
     m_fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
     const AVCodec* decoder = nullptr;
-    if (avformat_find_stream_info(m_format, nullptr) < 0 ||
-        (m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)) < 0) {
+    int found = avformat_find_stream_info(m_format, nullptr);
+    if (found >= 0)
+        found = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (found < 0) {
         Close();
-        return false;
+        return Failure(found);
     }
+    m_stream = found;
     m_codec = avcodec_alloc_context3(decoder);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
-    if (!m_codec || !m_packet || !m_frame ||
-        avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0) {
+    if (!m_codec || !m_packet || !m_frame) {
         Close();
-        return false;
+        return Failure(AVERROR(ENOMEM));
     }
-    m_codec->thread_count = 0; // one per core
-    m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
-    if (avcodec_open2(m_codec, decoder, nullptr) < 0) {
+    int ready = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
+    if (ready >= 0) {
+        m_codec->thread_count = 0; // one per core
+        m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
+        ready = avcodec_open2(m_codec, decoder, nullptr);
+    }
+    if (ready < 0) {
         Close();
-        return false;
+        return Failure(ready);
     }
     // Only the video stream is read; the rest is not even demuxed further.
     for (unsigned i = 0; i < m_format->nb_streams; ++i)
         if (static_cast<int>(i) != m_stream)
             m_format->streams[i]->discard = AVDISCARD_ALL;
-    return true;
+    return {};
 }
 
 bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {

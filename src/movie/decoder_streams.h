@@ -4,6 +4,7 @@
 #include "movie/frame_converter.h"
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
+#include "movie/open_result.h"
 
 #include <cstdint>
 #include <opencv2/core/mat.hpp>
@@ -26,7 +27,7 @@ public:
     DecoderStreams& operator=(const DecoderStreams&) = delete;
 
     // Opens `path` afresh, positioned at its beginning.
-    bool Open(const std::string& path);
+    OpenResult Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding;
     // false when there are none or `progress` calls the reading off.
     bool ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);

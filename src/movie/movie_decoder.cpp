@@ -2,7 +2,6 @@
 
 #include "movie/decoder_streams.h"
 #include "movie/packet_cache.h"
-#include "platform/file_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,39 +64,40 @@ constexpr int kFirstStepsKept = 16;
 MovieDecoder::MovieDecoder() = default;
 MovieDecoder::~MovieDecoder() = default;
 
-bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
+OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     Close();
     // Called off before it began.
     if (progress && progress->cancelled.load())
-        return false;
-    if (!IsRegularFile(path))
-        return false;
+        return {OpenKind::kCalledOff};
     auto streams = std::make_unique<DecoderStreams>();
-    if (!streams->Open(path))
-        return false;
-    std::optional<MovieScan> scan = CachedScan(path);
-    if (!scan) {
-        scan = ScanMovie(*streams, path, progress);
-        if (!scan)
-            return false;
-        CacheScan(path, *scan);
+    if (OpenResult opened = streams->Open(path); !opened)
+        return opened;
+    std::optional<MovieScan> cached = CachedScan(path);
+    MovieScan fresh;
+    if (!cached) {
+        if (OpenResult read = ScanMovie(*streams, path, progress, fresh); !read)
+            return read;
     }
     m_streams = std::move(streams);
     m_path = path;
-    m_index = FrameIndex(std::move(scan->packets), std::move(scan->shown));
+    // A fresh scan stays whole for the cache until the movie is known to open.
+    m_index = cached ? FrameIndex(std::move(cached->packets), std::move(cached->shown))
+                     : FrameIndex(fresh.packets, fresh.shown);
     m_streams->UseIndex(&m_index);
     m_orientation = m_streams->Orientation();
     if (!m_streams->DecodeNext()) {
         Close();
-        return false;
+        return {OpenKind::kNoFrames};
     }
     // Leading pictures that refer to a group before the file's first are
     // never delivered, so they are no frames.
     const int first = m_index.FrameAt(m_streams->FramePlace());
     if (first < 0) {
         Close();
-        return false;
+        return {OpenKind::kNoFrames};
     }
+    if (!cached)
+        CacheScan(path, std::move(fresh));
     m_index.DropBefore(first);
     m_times = TimesOf(m_index, *m_streams);
     m_held = 0;
@@ -105,7 +105,7 @@ bool MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     m_target = 0;
     if (progress)
         progress->fraction = 1.0;
-    return true;
+    return {};
 }
 
 void MovieDecoder::Close() {

@@ -5,6 +5,7 @@
 #include "movie/frame_index.h"
 #include "movie/frame_times.h"
 #include "movie/open_progress.h"
+#include "movie/open_result.h"
 
 #include <cstddef>
 #include <functional>
@@ -38,8 +39,9 @@ public:
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
     // Closes whatever was open, indexes `path` and decodes its first frame.
-    // `progress`, when given, follows the indexing and may call it off.
-    bool Open(const std::string& path, OpenProgress* progress = nullptr);
+    // `progress`, when given, follows the indexing and may call it off. Only
+    // a movie that opens leaves its index in the cache.
+    OpenResult Open(const std::string& path, OpenProgress* progress = nullptr);
     void Close();
     bool IsOpen() const;
     int FrameCount() const;

@@ -3,6 +3,8 @@
 #include "movie/decoder_streams.h"
 #include "movie/frame_numbering.h"
 
+#include <optional>
+
 namespace {
 
 // Decodes every frame; they come out in the order they are shown, each
@@ -29,17 +31,26 @@ std::optional<std::vector<int>> NumberByDecoding(DecoderStreams& streams, std::s
 
 } // namespace
 
-std::optional<MovieScan> ScanMovie(DecoderStreams& streams, const std::string& path,
-                                   OpenProgress* progress) {
-    MovieScan scan;
-    if (!streams.ScanPackets(scan.packets, progress) || !streams.Open(path))
-        return std::nullopt;
+OpenResult ScanMovie(DecoderStreams& streams, const std::string& path, OpenProgress* progress,
+                     MovieScan& scan) {
+    // Each reading gives up alike on no frames and on being called off.
+    const auto noFrames = [progress]() -> OpenResult {
+        if (progress && progress->cancelled.load())
+            return {OpenKind::kCalledOff};
+        return {OpenKind::kNoFrames};
+    };
+    if (!streams.ScanPackets(scan.packets, progress))
+        return noFrames();
+    if (OpenResult reopened = streams.Open(path); !reopened)
+        return reopened;
     std::optional<std::vector<int>> shown = NumberByTimes(scan.packets);
     if (!shown) {
         shown = NumberByDecoding(streams, scan.packets.size(), progress);
-        if (!shown || !streams.Open(path))
-            return std::nullopt;
+        if (!shown)
+            return noFrames();
+        if (OpenResult reopened = streams.Open(path); !reopened)
+            return reopened;
     }
     scan.shown = std::move(*shown);
-    return scan;
+    return {};
 }

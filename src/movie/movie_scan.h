@@ -2,8 +2,8 @@
 
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
+#include "movie/open_result.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +15,9 @@ struct MovieScan {
     std::vector<int> shown;          // the frame each packet shows, -1 for none
 };
 
-// Reads `streams`, just opened on `path`, through and leaves them opened
-// afresh. Where the file's times do not tell the order frames are shown in
-// (missing, repeated or jumping back), its frames are decoded once to learn
-// it. Nothing when there are no frames or `progress` calls the scan off.
-std::optional<MovieScan> ScanMovie(DecoderStreams& streams, const std::string& path,
-                                   OpenProgress* progress);
+// Reads `streams`, just opened on `path`, through into `scan` and leaves them
+// opened afresh. Where the file's times do not tell the order frames are shown
+// in (missing, repeated or jumping back), its frames are decoded once to learn
+// it. Fails when there are no frames or `progress` calls the scan off.
+OpenResult ScanMovie(DecoderStreams& streams, const std::string& path, OpenProgress* progress,
+                     MovieScan& scan);

@@ -9,12 +9,12 @@ bool MovieSource::Access::IsOpened() const {
     return m_source->m_decoder.IsOpen();
 }
 
-bool MovieSource::Access::Open(const std::string& path, OpenProgress* progress) {
+OpenResult MovieSource::Access::Open(const std::string& path, OpenProgress* progress) {
     Release();
-    if (!m_source->m_decoder.Open(path, progress))
-        return false;
-    m_source->m_path = path;
-    return true;
+    OpenResult opened = m_source->m_decoder.Open(path, progress);
+    if (opened)
+        m_source->m_path = path;
+    return opened;
 }
 
 void MovieSource::Access::Release() {

@@ -18,7 +18,7 @@ public:
         bool IsOpened() const;
         // Closes whatever was open and opens `path`, indexing its frames;
         // `progress`, when given, follows the indexing and may call it off.
-        bool Open(const std::string& path, OpenProgress* progress = nullptr);
+        OpenResult Open(const std::string& path, OpenProgress* progress = nullptr);
         void Release();
         // The number of frames reading the movie from its start delivers.
         int FrameCount() const;

@@ -50,13 +50,13 @@ std::optional<MovieScan> CachedScan(const std::string& path) {
     return std::nullopt;
 }
 
-void CacheScan(const std::string& path, const MovieScan& scan) {
+void CacheScan(const std::string& path, MovieScan scan) {
     const std::optional<FileStamp> stamp = StampOf(path);
     if (!stamp)
         return;
     std::lock_guard lock(g_cacheMutex);
     std::erase_if(g_cache, [&path](const Entry& entry) { return entry.path == path; });
-    g_cache.push_front({path, *stamp, scan});
+    g_cache.push_front({path, *stamp, std::move(scan)});
     if (g_cache.size() > kKeptMovies)
         g_cache.pop_back();
 }

@@ -10,4 +10,4 @@
 // its load, an export beside a run, the command line's check and then its
 // run) does not read the whole file once more.
 std::optional<MovieScan> CachedScan(const std::string& path);
-void CacheScan(const std::string& path, const MovieScan& scan);
+void CacheScan(const std::string& path, MovieScan scan);

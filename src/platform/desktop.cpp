@@ -81,7 +81,7 @@ Desktop QtDesktop(QWidget* owner) {
         return folder.toStdString();
     };
     desktop.openFolder = [](const std::string& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
     };
     return desktop;
 }

@@ -18,7 +18,8 @@ struct Desktop {
     // The chosen folder, starting at `initial`, titled `title`.
     std::function<std::optional<std::string>(const std::string& initial, const std::string& title)>
         pickFolder;
-    std::function<void(const std::string& folder)> openFolder;
+    // False when nothing on the desktop can open it, as without a file manager.
+    std::function<bool(const std::string& folder)> openFolder;
 };
 
 // Where the movie picker opens: the current movie's folder while it exists,

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <system_error>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -19,26 +17,11 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(fs::path(path), ec);
 }
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::path(path), ec);
-}
-
-bool ReadPermitted(const std::string& path) {
-    // Non-blocking, so that a pipe put in the file's place cannot hold us.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file >= 0) {
-        ::close(file);
-        return true;
-    }
-    return errno != EACCES && errno != EPERM;
-}
-
-bool MakeFolder(const std::string& path) {
-    std::error_code ec;
-    // create_directory reports an existing folder as "not created" without an
-    // error; either way nothing new was made.
-    return fs::create_directory(fs::path(path), ec) && !ec;
+std::error_code MakeFolder(const std::string& path) {
+    // Not create_directory, which takes an existing folder for success.
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return {};
+    return {errno, std::generic_category()};
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) {

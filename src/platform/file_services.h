@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The few file operations the core needs, as plain functions that report
@@ -14,17 +15,9 @@ bool PathExists(const std::string& path);
 // True when `path` is a folder or a symbolic link to one.
 bool IsFolder(const std::string& path);
 
-// True when `path` is a plain file or a symbolic link to one: no folder,
-// pipe, device or socket, which reading could wait on for ever.
-bool IsRegularFile(const std::string& path);
-
-// False when the system refuses to open `path` for reading for want of
-// permission; true otherwise, also when it fails for another reason.
-bool ReadPermitted(const std::string& path);
-
-// Creates the folder `path` itself, never its missing parents. False when
-// it could not be created, also when something already exists there.
-bool MakeFolder(const std::string& path);
+// Creates the folder `path` itself, never its missing parents. Why it could
+// not be created, EEXIST when something is there already; nothing when it was.
+std::error_code MakeFolder(const std::string& path);
 
 struct FolderEntry {
     std::string name;

@@ -153,7 +153,8 @@ void ExportOneTest::createsMissingFolderOneLevel() {
     dlg.OnExportOne();
     QVERIFY(!fs::exists(m_dir / "missing-parent"));
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
-    QCOMPARE(m_desktop.questions[0].first, std::string("出力先フォルダが開けません"));
+    QCOMPARE(m_desktop.questions[0].first, "出力先フォルダが開けません:\n" + deeper.string() +
+                                               "\nその上のフォルダがありません。");
 }
 
 void ExportOneTest::withoutMovieDoesNothing() {
@@ -176,7 +177,8 @@ void ExportOneTest::folderThatCannotBeMadeIsReported() {
     Prepare(dlg, m_race, notAFolder);
     dlg.OnExportOne();
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
-    QCOMPARE(m_desktop.questions[0].first, std::string("出力先フォルダが開けません"));
+    QCOMPARE(m_desktop.questions[0].first, "出力先フォルダが開けません:\n" + notAFolder.string() +
+                                               "\n同じ名前のファイルがあります。");
     QVERIFY(fs::is_regular_file(notAFolder));
 }
 

@@ -2,6 +2,7 @@
 #include "app/kivaro_dlg.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
+#include "fixtures/not_movies.h"
 #include "fixtures/temp_dir.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
@@ -61,6 +62,8 @@ private slots:
     void unchangedPathDoesNotReload();
     void letterCaseChangeReloads();
     void unopenableTypedPathClosesMovieSilently();
+    void barSaysWhyATypedPathDidNotOpen_data();
+    void barSaysWhyATypedPathDidNotOpen();
     void nonIntegerIntervalStillLoadsTypedPath();
     void filePickerLoadsOnlyAnotherFile();
     void cancelledFilePickerChangesNothing();
@@ -85,6 +88,10 @@ void LoadMovieTest::initTestCase() {
     m_clip = WriteFixtureMovieIn(m_dir.Path(), "clip", options);
     options.frameCount = 12;
     m_other = WriteFixtureMovieIn(m_dir.Path(), "other", options);
+    std::filesystem::create_directory(m_dir / "folder.mp4");
+    std::ofstream(m_dir / "notes.txt") << "not a movie\n";
+    WriteRandomBytes(m_dir / "random.mp4", 64 * 1024);
+    WriteSoundOnlyMovie(m_dir / "sound.mkv");
 }
 
 void LoadMovieTest::ExpectLoaded(CKivaroDlg& dlg, const std::filesystem::path& movie,
@@ -150,12 +157,42 @@ void LoadMovieTest::unopenableTypedPathClosesMovieSilently() {
     QCOMPARE(dlg.m_bar.m_nPos.load(), 4);
     // The old picture goes with the movie, and the bar says why.
     QVERIFY(dlg.m_view.Frame().empty());
-    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
+    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4（ファイルがありません）"));
     QCOMPARE(dlg.m_strOutDir, outDir);
     QCOMPARE(dlg.m_strPrevPath, missing);
 
     // Leaving the field again without editing does not retry.
     TypePath(dlg, missing);
+    QVERIFY(desktop.questions.empty());
+}
+
+void LoadMovieTest::barSaysWhyATypedPathDidNotOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing") << "gone.mp4"
+                             << "動画を開けません: gone.mp4（ファイルがありません）";
+    QTest::newRow("folder") << "folder.mp4"
+                            << "動画を開けません: folder.mp4（フォルダです）";
+    QTest::newRow("text") << "notes.txt"
+                          << "動画を開けません: notes.txt（動画ファイルではありません）";
+    QTest::newRow("random bytes") << "random.mp4"
+                                  << "動画を開けません: random.mp4（動画ファイルではありません）";
+    QTest::newRow("sound only") << "sound.mkv"
+                                << "動画を開けません: sound.mkv（映像がありません）";
+}
+
+void LoadMovieTest::barSaysWhyATypedPathDidNotOpen() {
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    CKivaroDlg dlg;
+    ScriptedDesktop desktop;
+    dlg.SetDesktop(desktop.Services());
+    TypePath(dlg, m_clip.string());
+    QVERIFY(MovieIsOpen());
+
+    TypePath(dlg, (m_dir / name.toStdString()).string());
+    QVERIFY(!MovieIsOpen());
+    QCOMPARE(dlg.m_bar.Text(), said);
     QVERIFY(desktop.questions.empty());
 }
 
@@ -295,6 +332,7 @@ void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
     if (callOff) {
         QVERIFY(!MovieIsOpen());
         QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 0);
+        QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: clip.avi（読み込みを中止しました）"));
     } else {
         ExpectLoaded(dlg, m_clip, 30);
     }

@@ -235,13 +235,16 @@ void RunTest::refusedStartChangesNothing_data() {
     QTest::addColumn<QByteArray>("outDir");  // under the case's own folder
     QTest::addColumn<QByteArray>("extLine"); // first line of settings.ini
     QTest::addColumn<QByteArray>("told");
-    const QByteArray noFolder = "出力先フォルダが開けません";
     const QByteArray badExt = "settings.ini の画像拡張子";
+    // The folder ends the message's second line; why, its third.
     QTest::newRow("folder inside a file")
-        << QByteArray("plain-file/out") << QByteArray("jpg") << noFolder;
-    QTest::newRow("folder is a file") << QByteArray("plain-file") << QByteArray("jpg") << noFolder;
+        << QByteArray("plain-file/out") << QByteArray("jpg")
+        << QByteArray("/plain-file/out\n途中にフォルダでないものがあります。");
+    QTest::newRow("folder is a file") << QByteArray("plain-file") << QByteArray("jpg")
+                                      << QByteArray("/plain-file\n同じ名前のファイルがあります。");
     QTest::newRow("parent folder missing")
-        << QByteArray("missing/out") << QByteArray("jpg") << noFolder;
+        << QByteArray("missing/out") << QByteArray("jpg")
+        << QByteArray("/missing/out\nその上のフォルダがありません。");
     QTest::newRow("extension with two dots") << QByteArray("out") << QByteArray("..jpg") << badExt;
     QTest::newRow("extension climbing up")
         << QByteArray("out") << QByteArray("/../../escaped.jpg") << badExt;

@@ -16,6 +16,7 @@ struct ScriptedDesktop {
     std::optional<std::string> pickedFolder;
     std::vector<std::string> folderPickerStarts;
     std::vector<std::string> openedFolders;
+    bool folderOpens = true; // false: no file manager
 
     Desktop Services() {
         Desktop desktop;
@@ -31,7 +32,10 @@ struct ScriptedDesktop {
             folderPickerStarts.push_back(initial);
             return pickedFolder;
         };
-        desktop.openFolder = [this](const std::string& folder) { openedFolders.push_back(folder); };
+        desktop.openFolder = [this](const std::string& folder) {
+            openedFolders.push_back(folder);
+            return folderOpens;
+        };
         return desktop;
     }
 };

@@ -201,7 +201,7 @@ void WindowInputTest::failedLoadClearsTheViewAndSaysWhy() {
     // Nothing is open: the commands that need a movie are off.
     QVERIFY(!dlg.GetDlgItem(kIdExportOne)->isEnabled());
     QVERIFY(!dlg.GetDlgItem(kIdStart)->isEnabled());
-    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4"));
+    QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: missing.mp4（ファイルがありません）"));
     QVERIFY(m_desktop.questions.empty());
 
     // The next load that works takes the reason away.

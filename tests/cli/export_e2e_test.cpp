@@ -5,6 +5,7 @@
 #include "export/movie_paths.h"
 #include "fixtures/bordered_movie.h"
 #include "fixtures/damaged_movie.h"
+#include "fixtures/not_movies.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 
@@ -260,6 +261,7 @@ TEST_P(BadInput, IsReportedAndLosesNothingElse) {
     const BadCase& bad = GetParam();
     const fs::path good = WriteFixtureMovieIn(m_dir.Path(), "good", SmallMovie(10));
     std::ofstream(m_dir / "notes.txt") << "not a movie\n";
+    WriteSoundOnlyMovie(m_dir / "sound.mp4");
     fs::create_directory(m_dir / "folder.mp4");
     ASSERT_EQ(mkfifo((m_dir / "pipe.mp4").c_str(), 0600), 0);
     fs::copy_file(good, m_dir / "locked.avi");
@@ -310,6 +312,11 @@ INSTANTIATE_TEST_SUITE_P(
                             {"{dir}/notes.txt", "{good}", "--interval", "5"},
                             1,
                             "notes.txt: it cannot be opened as a movie",
+                            true},
+                    BadCase{"SoundOnly",
+                            {"{dir}/sound.mp4", "{good}", "--interval", "5"},
+                            1,
+                            "sound.mp4: it has no video stream",
                             true},
                     BadCase{"UnreadableMovie",
                             {"{dir}/locked.avi", "{good}", "--interval", "5"},

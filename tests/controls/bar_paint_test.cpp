@@ -2,6 +2,7 @@
 #include "bar_pixels.h"
 #include "controls/bar_ctrl.h"
 #include "controls/bar_labels.h"
+#include "controls/readable_colour.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -142,14 +143,20 @@ void BarPaintTest::numberReadsThePositionBeyondTheEnd() {
     QCOMPARE(image.pixel(0, 0), kBand);
     QCOMPARE(CountExact(image.copy(0, 0, 200, 1), kRed), 0);
 
-    // The same text drawn alone, in the bar's font, right and bottom aligned.
+    // The same text drawn alone, in the bar's font, right and bottom aligned,
+    // on a plate of the window's colour two pixels wider on each side.
     QPixmap reference(200, 25);
     reference.fill(QColor(kBand));
     {
         QPainter dc(&reference);
         dc.setFont(bar.font());
-        dc.setPen(QColor(kRed));
-        dc.drawText(QRect(0, 0, 200, 25), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("130"));
+        const QRect whole(0, 0, 200, 25);
+        const int flags = Qt::AlignRight | Qt::AlignBottom;
+        const QString number = QStringLiteral("130");
+        const QColor plate = bar.palette().color(QPalette::Window);
+        dc.fillRect(dc.boundingRect(whole, flags, number).adjusted(-2, 0, 2, 0), plate);
+        dc.setPen(ReadableOn(QColor(kRed), plate));
+        dc.drawText(whole, flags, number);
     }
     QCOMPARE(image, reference.toImage().convertToFormat(QImage::Format_RGB32));
 }

@@ -70,7 +70,7 @@ TEST_F(MovieSourceTest, OpeningReportsProgressAndCanBeCalledOff) {
 
     OpenProgress calledOff;
     calledOff.cancelled = true;
-    EXPECT_FALSE(cap.Open(fresh.string(), &calledOff));
+    EXPECT_EQ(cap.Open(fresh.string(), &calledOff).kind, OpenKind::kCalledOff);
     EXPECT_FALSE(cap.IsOpened());
 
     OpenProgress progress;

@@ -2,18 +2,20 @@
 #include "outdir/scripted_prompt.h"
 #include "platform/scratch_dir.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-const Question kCannotOpen{"出力先フォルダが開けません", PromptButtons::Ok};
 
 // Each case starts from a scratch folder holding "existing/" and "file.txt".
 void Prepare(const ScratchDir& dir) {
@@ -52,36 +54,84 @@ TEST(EnsureOutDirTest, AcceptsALinkToAFolder) {
     EXPECT_THAT(user.asked, IsEmpty());
 }
 
-TEST(EnsureOutDirTest, TwoMissingLevelsFailAndCreateNothing) {
-    ScratchDir dir;
-    Prepare(dir);
-    ScriptedPrompt user(PromptAnswer::Ok);
+struct FailureCase {
+    const char* name;
+    const char* relative;
+    std::string cause;
+};
 
-    EXPECT_FALSE(EnsureOutDir(dir.Path("a/b"), user.AsPrompt()));
-
-    EXPECT_THAT(user.asked, ElementsAre(kCannotOpen));
-    EXPECT_FALSE(dir.Exists("a"));
+void PrintTo(const FailureCase& test, std::ostream* out) {
+    *out << test.name;
 }
 
-TEST(EnsureOutDirTest, APathNamingAFileFailsAndLeavesTheFile) {
+class EnsureOutDirFailure : public testing::TestWithParam<FailureCase> {};
+
+// Each failure names the folder and why, and creates nothing.
+TEST_P(EnsureOutDirFailure, SaysWhichFolderAndWhy) {
+    const FailureCase& c = GetParam();
     ScratchDir dir;
     Prepare(dir);
+    dir.Folder("locked");
+    std::filesystem::permissions(dir.Root() / "locked", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    dir.Link("loop", dir.Root() / "loop");
+    if (std::string(c.relative).starts_with("locked/") && geteuid() == 0)
+        GTEST_SKIP() << "running as root, which writes into any folder";
     ScriptedPrompt user(PromptAnswer::Ok);
 
-    EXPECT_FALSE(EnsureOutDir(dir.Path("file.txt"), user.AsPrompt()));
+    EXPECT_FALSE(EnsureOutDir(dir.Path(c.relative), user.AsPrompt()));
 
-    EXPECT_THAT(user.asked, ElementsAre(kCannotOpen));
+    const std::string told =
+        "出力先フォルダが開けません:\n" + dir.Path(c.relative) + "\n" + c.cause;
+    EXPECT_THAT(user.asked, ElementsAre(Question{told, PromptButtons::Ok}));
+    EXPECT_FALSE(dir.Exists("a"));
+    EXPECT_FALSE(dir.Exists("locked/b"));
     ASSERT_TRUE(dir.IsFile("file.txt"));
     std::ifstream in(dir.Path("file.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
 }
 
-TEST(EnsureOutDirTest, AnEmptyPathFails) {
+INSTANTIATE_TEST_SUITE_P(
+    Causes, EnsureOutDirFailure,
+    testing::Values(
+        FailureCase{"AFileIsThere", "file.txt", "同じ名前のファイルがあります。"},
+        FailureCase{"ParentMissing", "a/b", "その上のフォルダがありません。"},
+        FailureCase{"ParentIsAFile", "file.txt/b", "途中にフォルダでないものがあります。"},
+        FailureCase{"NoPermission", "locked/b", "書き込む権限がありません。"},
+        FailureCase{"LinkLoop", "loop/b",
+                    "フォルダを作れません（" +
+                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                        "）。"}),
+    [](const testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
+
+TEST(EnsureOutDirTest, AnEmptyPathFailsSayingNoFolderIsNamed) {
     ScriptedPrompt user(PromptAnswer::Ok);
 
     EXPECT_FALSE(EnsureOutDir("", user.AsPrompt()));
 
-    EXPECT_THAT(user.asked, ElementsAre(kCannotOpen));
+    EXPECT_THAT(user.asked,
+                ElementsAre(Question{"出力先フォルダが開けません:\nフォルダが指定されていません。",
+                                     PromptButtons::Ok}));
+}
+
+// A test cannot fill a disk or mount a read-only one, so these are told from the error alone.
+TEST(EnsureOutDirTest, NamesCausesOfTheFileSystem) {
+    const struct {
+        std::errc error;
+        const char* cause;
+    } cases[] = {
+        {std::errc::read_only_file_system, "読み取り専用の場所です。"},
+        {std::errc::no_space_on_device, "ディスクに空きがありません。"},
+        {std::errc::operation_not_permitted, "書き込む権限がありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        EXPECT_EQ(OutDirFailureMessage("/media/card/clip_images", std::make_error_code(c.error)),
+                  std::string("出力先フォルダが開けません:\n/media/card/clip_images\n") + c.cause);
+    }
+    EXPECT_EQ(
+        OutDirFailureMessage("/home/me/quota", std::error_code(EDQUOT, std::generic_category())),
+        "出力先フォルダが開けません:\n/home/me/quota\nディスクに空きがありません。");
 }
 
 } // namespace

@@ -45,14 +45,15 @@ TEST_F(FileServicesTest, ExistenceAndFolderTests) {
 TEST_F(FileServicesTest, MakeFolderCreatesOneNewLevelOnly) {
     dir.File("file");
 
-    EXPECT_TRUE(MakeFolder(dir.Path("new")));
+    EXPECT_EQ(MakeFolder(dir.Path("new")), std::error_code());
     EXPECT_TRUE(dir.IsFolder("new"));
 
-    EXPECT_FALSE(MakeFolder(dir.Path("new")));
-    EXPECT_FALSE(MakeFolder(dir.Path("file")));
-    EXPECT_FALSE(MakeFolder(dir.Path("a/b")));
+    EXPECT_EQ(MakeFolder(dir.Path("new")), std::errc::file_exists);
+    EXPECT_EQ(MakeFolder(dir.Path("file")), std::errc::file_exists);
+    EXPECT_EQ(MakeFolder(dir.Path("a/b")), std::errc::no_such_file_or_directory);
     EXPECT_FALSE(dir.Exists("a"));
-    EXPECT_FALSE(MakeFolder(""));
+    EXPECT_EQ(MakeFolder(dir.Path("file/sub")), std::errc::not_a_directory);
+    EXPECT_EQ(MakeFolder(""), std::errc::no_such_file_or_directory);
 }
 
 TEST_F(FileServicesTest, ListsEntriesInByteOrderWithoutFollowingLinks) {

@@ -1,0 +1,124 @@
+#include "fixtures/damaged_movie.h"
+#include "fixtures/fixture_movie.h"
+#include "fixtures/not_movies.h"
+#include "fixtures/probed_packets.h"
+#include "fixtures/temp_dir.h"
+#include "movie/movie_source.h"
+#include "movie/packet_cache.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SmallMovie(const fs::path& dir) {
+    FixtureMovieOptions options;
+    options.frameCount = 5;
+    return WriteFixtureMovieIn(dir, "clip", options);
+}
+
+struct OpenCase {
+    const char* name;
+    // Makes the input in `dir`; its path.
+    fs::path (*make)(const fs::path& dir);
+    OpenKind kind;
+};
+
+void PrintTo(const OpenCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class OpenFailure : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenFailure, SaysWhyAndCachesOnlyAMovieThatOpened) {
+    const OpenCase& test = GetParam();
+    TempDir dir("kivaro-open");
+    const fs::path input = test.make(dir.Path());
+    if (test.kind == OpenKind::kNoPermission && geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads a file whatever its permissions";
+
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+    const OpenResult opened = cap.Open(input.string());
+
+    const bool good = test.kind == OpenKind::kOpened;
+    EXPECT_EQ(opened.kind, test.kind) << opened.reason;
+    EXPECT_EQ(cap.IsOpened(), good);
+    EXPECT_EQ(cap.FrameCount() > 0, good);
+    EXPECT_EQ(CachedScan(input.string()).has_value(), good);
+    // FFmpeg's or the system's own words are all there is to tell.
+    EXPECT_EQ(opened.reason.empty(), test.kind != OpenKind::kOther);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, OpenFailure,
+    testing::Values(OpenCase{"Movie", SmallMovie, OpenKind::kOpened},
+                    OpenCase{"Missing", [](const fs::path& dir) { return dir / "missing.mp4"; },
+                             OpenKind::kNoSuchFile},
+                    OpenCase{"Folder",
+                             [](const fs::path& dir) {
+                                 fs::create_directory(dir / "folder.mp4");
+                                 return dir / "folder.mp4";
+                             },
+                             OpenKind::kFolder},
+                    OpenCase{"Pipe",
+                             [](const fs::path& dir) {
+                                 mkfifo((dir / "pipe.mp4").c_str(), 0600);
+                                 return dir / "pipe.mp4";
+                             },
+                             OpenKind::kNotRegularFile},
+                    OpenCase{"Unreadable",
+                             [](const fs::path& dir) {
+                                 const fs::path movie = SmallMovie(dir);
+                                 fs::permissions(movie, fs::perms::none);
+                                 return movie;
+                             },
+                             OpenKind::kNoPermission},
+                    OpenCase{"Text",
+                             [](const fs::path& dir) {
+                                 std::ofstream(dir / "notes.txt") << "not a movie\n";
+                                 return dir / "notes.txt";
+                             },
+                             OpenKind::kNotAMovie},
+                    OpenCase{"RandomBytes",
+                             [](const fs::path& dir) {
+                                 WriteRandomBytes(dir / "random.mp4", 64 * 1024);
+                                 return dir / "random.mp4";
+                             },
+                             OpenKind::kNotAMovie},
+                    OpenCase{"SoundOnlyMp4",
+                             [](const fs::path& dir) {
+                                 WriteSoundOnlyMovie(dir / "sound.mp4");
+                                 return dir / "sound.mp4";
+                             },
+                             OpenKind::kNoVideo},
+                    OpenCase{"SoundOnlyMkv",
+                             [](const fs::path& dir) {
+                                 WriteSoundOnlyMovie(dir / "sound.mkv");
+                                 return dir / "sound.mkv";
+                             },
+                             OpenKind::kNoVideo},
+                    // Every packet listed, none a decoder can show: the scan alone would pass.
+                    OpenCase{"NoPictureDecodes",
+                             [](const fs::path& dir) {
+                                 const fs::path movie = SmallMovie(dir);
+                                 const int packets = static_cast<int>(ProbePackets(movie).size());
+                                 for (int place = 0; place < packets; ++place)
+                                     BlankPacket(movie, place);
+                                 return movie;
+                             },
+                             OpenKind::kNoFrames},
+                    OpenCase{"LinkToItself",
+                             [](const fs::path& dir) {
+                                 fs::create_symlink("loop.mp4", dir / "loop.mp4");
+                                 return dir / "loop.mp4";
+                             },
+                             OpenKind::kOther}),
+    [](const testing::TestParamInfo<OpenCase>& test) { return std::string(test.param.name); });
+
+} // namespace
