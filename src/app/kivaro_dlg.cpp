@@ -51,6 +51,7 @@ void CKivaroDlg::accept() {
 }
 
 void CKivaroDlg::done(int result) {
+    SaveGeometry();
     StopWorker();
     QDialog::done(result);
 }
@@ -71,6 +72,7 @@ void CKivaroDlg::OnInitDialog() {
     UpdateData(false);
     UpdateRunButtons();
     LoadSettings();
+    RestoreRemembered();
 }
 
 void CKivaroDlg::CreateControls() {
