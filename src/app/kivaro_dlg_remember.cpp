@@ -58,8 +58,7 @@ void CKivaroDlg::RememberMovie(const std::string& path) {
     for (const std::string& recent : m_recentMovies)
         paths.append(QString::fromStdString(recent));
     WindowSettings()->setValue(kRecentMoviesKey, paths);
-    if (m_recentAction != nullptr)
-        m_recentAction->setVisible(true);
+    m_recentAction->setVisible(true);
 }
 
 void CKivaroDlg::OnRecentMovies() {
