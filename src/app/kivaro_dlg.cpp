@@ -52,6 +52,7 @@ void CKivaroDlg::accept() {
 }
 
 void CKivaroDlg::done(int result) {
+    SaveGeometry();
     StopWorker();
     QDialog::done(result);
 }
@@ -74,6 +75,7 @@ void CKivaroDlg::OnInitDialog() {
     UpdateData(false);
     UpdateRunButtons();
     LoadSettings();
+    RestoreRemembered();
 }
 
 void CKivaroDlg::CreateControls() {

@@ -19,8 +19,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class DialogExportEvents;
+class QAction;
 struct RunEnd;
 struct RunFrame;
 struct RunReports;
@@ -120,6 +122,17 @@ private:
     // Z and Ctrl+C, which a focused text field keeps for itself.
     void CreateViewKeys();
     void MoveControl(int id, const QRect& rect, bool repaint);
+    // The window's place, the picker's folder and the recent movies of the
+    // last session; the recent ones behind a menu at the path field's end.
+    void RestoreRemembered();
+    void SaveGeometry();
+    // The folder of the movie `chosen` in the picker, where it starts next.
+    void RememberPickerFolder(const std::string& chosen);
+    // A movie that opened goes first in the recent list.
+    void RememberMovie(const std::string& path);
+    void OnRecentMovies();
+    // Opens `path` as choosing it in the picker would.
+    void OpenRecentMovie(const std::string& path);
     bool RefuseUnsafeImageExt();
     // Raises the stop flag and waits for the worker, which never waits for us;
     // what it still has to report is dropped.
@@ -133,6 +146,11 @@ private:
     // Taking the path field may ask about the interval, and the focus change
     // that brings must not take it a second time.
     bool m_bLeavingPath = false;
+    // Where the movie picker was last left; used when the movie's folder is not.
+    std::string m_strPickerFolder;
+    // Most recent first.
+    std::vector<std::string> m_recentMovies;
+    QAction* m_recentAction = nullptr;
     // Its black bars, measured by its first single-frame export.
     std::optional<Border> m_movieBorder;
     std::thread m_worker;

@@ -24,6 +24,7 @@ bool CKivaroDlg::LoadMovie() {
         return false;
     }
     m_strLoadedPath = m_strMoviePath;
+    RememberMovie(m_strMoviePath);
     m_bar.SetText(QString());
     {
         MovieSource::Access cap = g_cap.Acquire();
@@ -47,9 +48,10 @@ bool CKivaroDlg::LoadMovie() {
 void CKivaroDlg::OnBrowseMovie() {
     m_strPrevPath = m_strMoviePath;
     const std::optional<std::string> chosen =
-        m_desktop.pickOpenFile(MoviePickerStart(m_strMoviePath));
+        m_desktop.pickOpenFile(MoviePickerStart(m_strMoviePath, m_strPickerFolder));
     if (!chosen)
         return;
+    RememberPickerFolder(*chosen);
     m_strMoviePath = *chosen;
     UpdateData(false);
     if (m_strMoviePath != m_strPrevPath) {

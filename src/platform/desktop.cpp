@@ -38,11 +38,13 @@ PromptAnswer AskWithMessageBox(QWidget* owner, const std::string& text, PromptBu
 
 } // namespace
 
-std::string MoviePickerStart(const std::string& moviePath) {
-    const std::filesystem::path folder = std::filesystem::path(moviePath).parent_path();
-    std::error_code error;
-    if (!folder.empty() && std::filesystem::is_directory(folder, error))
-        return folder.string();
+std::string MoviePickerStart(const std::string& moviePath, const std::string& lastFolder) {
+    for (const std::filesystem::path& folder :
+         {std::filesystem::path(moviePath).parent_path(), std::filesystem::path(lastFolder)}) {
+        std::error_code error;
+        if (!folder.empty() && std::filesystem::is_directory(folder, error))
+            return folder.string();
+    }
     return QDir::homePath().toStdString();
 }
 

@@ -23,8 +23,8 @@ struct Desktop {
 };
 
 // Where the movie picker opens: the current movie's folder while it exists,
-// else the home folder.
-std::string MoviePickerStart(const std::string& moviePath);
+// else the folder it was last left in while that exists, else the home folder.
+std::string MoviePickerStart(const std::string& moviePath, const std::string& lastFolder);
 
 // The movie picker's filter in QFileDialog's form: the movies Kivaro reads, in
 // lower and upper case (cameras write "C0001.MP4"), then every file.

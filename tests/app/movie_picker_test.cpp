@@ -51,8 +51,8 @@ QStringList DesktopEntryValues(const QString& key) {
 class MoviePickerTest : public QObject {
     Q_OBJECT
 private slots:
-    void startsInMovieFolderElseHome_data();
-    void startsInMovieFolderElseHome();
+    void startsInMovieFolderElseLastElseHome_data();
+    void startsInMovieFolderElseLastElseHome();
     void offersMoviesThenEveryFile_data();
     void offersMoviesThenEveryFile();
     void desktopEntryHandsOverMoviesThePickerOffers();
@@ -60,22 +60,32 @@ private slots:
 
 private:
     TempDir m_dir{"kivaro-picker"};
+    TempDir m_lastDir{"kivaro-picker-last"};
 };
 
-void MoviePickerTest::startsInMovieFolderElseHome_data() {
+void MoviePickerTest::startsInMovieFolderElseLastElseHome_data() {
     const QString folder = QString::fromStdString(m_dir.Path().string());
+    const QString last = QString::fromStdString(m_lastDir.Path().string());
     QTest::addColumn<QString>("moviePath");
+    QTest::addColumn<QString>("lastFolder");
     QTest::addColumn<QString>("start");
-    QTest::newRow("movie in a folder") << folder + "/clip.mp4" << folder;
-    QTest::newRow("folder gone") << folder + "/gone/clip.mp4" << QDir::homePath();
-    QTest::newRow("no movie") << QString() << QDir::homePath();
-    QTest::newRow("bare file name") << "clip.mp4" << QDir::homePath();
+    QTest::newRow("movie in a folder") << folder + "/clip.mp4" << QString() << folder;
+    QTest::newRow("folder gone") << folder + "/gone/clip.mp4" << QString() << QDir::homePath();
+    QTest::newRow("no movie") << QString() << QString() << QDir::homePath();
+    QTest::newRow("bare file name") << "clip.mp4" << QString() << QDir::homePath();
+    QTest::newRow("movie's folder before the last") << folder + "/clip.mp4" << last << folder;
+    QTest::newRow("movie's folder gone, last") << folder + "/gone/clip.mp4" << last << last;
+    QTest::newRow("no movie, last") << QString() << last << last;
+    QTest::newRow("last gone") << QString() << last + "/gone" << QDir::homePath();
 }
 
-void MoviePickerTest::startsInMovieFolderElseHome() {
+void MoviePickerTest::startsInMovieFolderElseLastElseHome() {
     QFETCH(QString, moviePath);
+    QFETCH(QString, lastFolder);
     QFETCH(QString, start);
-    QCOMPARE(QString::fromStdString(MoviePickerStart(moviePath.toStdString())), start);
+    QCOMPARE(
+        QString::fromStdString(MoviePickerStart(moviePath.toStdString(), lastFolder.toStdString())),
+        start);
 }
 
 void MoviePickerTest::offersMoviesThenEveryFile_data() {
