@@ -4,10 +4,10 @@
 #include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "outdir/ensure_out_dir.h"
+#include "platform/absolute_path.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <filesystem>
 
 void CKivaroDlg::LoadSettings() {
     ::LoadSettings();
@@ -50,11 +50,8 @@ void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
         m_bar.SetText(
             QStringLiteral("フレーム %1 をクリップボードにコピーしました").arg(done.job.frame));
     } else {
-        std::error_code error;
-        const std::filesystem::path written = std::filesystem::absolute(done.job.imagePath, error);
         m_bar.SetText(QStringLiteral("書き出しました: ") +
-                      QString::fromStdString(error ? done.job.imagePath
-                                                   : written.lexically_normal().string()));
+                      QString::fromStdString(AbsolutePath(done.job.imagePath)));
     }
     m_bar.update();
 }

@@ -8,8 +8,7 @@
 #include "movie/movie_source.h"
 #include "outdir/confirm_clear_out_dir.h"
 #include "outdir/ensure_out_dir.h"
-
-#include <filesystem>
+#include "platform/absolute_path.h"
 
 void CKivaroDlg::OnStart() {
     UpdateData(true);
@@ -35,10 +34,7 @@ void CKivaroDlg::OnStart() {
     const QSize viewSize = m_view.contentsRect().size();
     ExportSettings settings{BaseName(m_strMoviePath), m_strOutDir, g_strImageExt, m_nInterval,
                             cv::Size(viewSize.width(), viewSize.height())};
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(m_strOutDir, error);
-    m_runEvents = std::make_unique<DialogExportEvents>(
-        *this, ++m_runId, error ? m_strOutDir : folder.lexically_normal().string());
+    m_runEvents = std::make_unique<DialogExportEvents>(*this, ++m_runId, AbsolutePath(m_strOutDir));
     settings.written = [events = m_runEvents.get()](const WrittenImage&) {
         events->ImageWritten();
     };

@@ -1,6 +1,5 @@
 #include "cli/movie_job.h"
 
-#include "cli/absolute_path.h"
 #include "export/continuous_export.h"
 #include "export/export_messages.h"
 #include "export/image_naming.h"
@@ -8,6 +7,7 @@
 #include "export/movie_paths.h"
 #include "export/single_export.h"
 #include "outdir/ensure_out_dir.h"
+#include "platform/absolute_path.h"
 #include "platform/file_services.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "cli/name_clash.h"
 
-#include "cli/absolute_path.h"
 #include "export/movie_paths.h"
+#include "platform/absolute_path.h"
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "cli/absolute_path.h"
+#include "platform/absolute_path.h"
 
 #include <filesystem>
 

@@ -3,6 +3,6 @@
 #include <string>
 
 // `path` from the root, without "." or "..": what a movie's {dir} is taken
-// from, both when names are checked for clashes and when they are written.
-// `path` itself when the current folder cannot be read.
+// from, and what the window says it wrote into. `path` itself when the
+// current folder cannot be read.
 std::string AbsolutePath(const std::string& path);
