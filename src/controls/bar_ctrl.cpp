@@ -342,11 +342,12 @@ void BarCtrl::DrawBar(QPainter& dc, int width, int height) const {
         dc.fillRect(QRect(left, 0, right - left, height), kBand);
     }
 
-    // A 2-pixel line centred on x covers x - 1 and x.
+    DrawLabels(dc, width, height, pos);
+
+    // Over the labels: at either end of the movie they would hide it. A
+    // 2-pixel line centred on x covers x - 1 and x.
     if (const std::optional<int> xPos = toX(pos))
         dc.fillRect(QRect(ClampToStrip(*xPos, width) - 1, 0, 2, height), kCurrentColour);
-
-    DrawLabels(dc, width, height, pos);
 }
 
 void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {

@@ -84,6 +84,8 @@ private slots:
     void invertedRangeHasNoBand();
     void labelsStandApartAroundTheStatus();
     void draggedMarkerReadsInBlack();
+    void currentLineShowsOverTheLabels_data();
+    void currentLineShowsOverTheLabels();
 };
 
 void BarPaintTest::paintsWhereTheMappingsPlaceMarks() {
@@ -237,6 +239,30 @@ void BarPaintTest::draggedMarkerReadsInBlack() {
     const QImage released = PaintClient(bar).copy(rightHalf, 0, 200, 25);
     QVERIFY(BoxOf(released, IsBlackish).isEmpty());
     QVERIFY(!BoxOf(released, IsReddish, LineColumns(bar).translated(-rightHalf, 0)).isEmpty());
+}
+
+void BarPaintTest::currentLineShowsOverTheLabels_data() {
+    QTest::addColumn<int>("pos");
+    // The labels of both lines stand at the ends, the status in the middle.
+    QTest::newRow("first frame") << 0;
+    QTest::newRow("middle, under the status") << 3;
+    QTest::newRow("last frame") << 5;
+}
+
+// Wherever the current frame is, its line is whole from top to bottom.
+void BarPaintTest::currentLineShowsOverTheLabels() {
+    QFETCH(int, pos);
+    BarCtrl bar;
+    SetUpTimedBar(bar, 300, QStringLiteral("12 枚 (50%)"));
+    bar.resize(302, 2 * QFontMetrics(bar.font()).height() + 6);
+    bar.SetRange(0, 5, 6);
+    bar.m_nPos = pos;
+    const QImage image = PaintClient(bar);
+    const int x = *bar.FrameToX(pos);
+    for (int column = std::max(x - 1, 0); column <= std::min(x, image.width() - 1); ++column)
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY2(image.pixel(column, y) == kRed,
+                     qPrintable(QString("%1,%2").arg(column).arg(y)));
 }
 
 QTEST_MAIN(BarPaintTest)
