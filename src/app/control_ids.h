@@ -22,4 +22,5 @@ enum ControlId : int {
     kIdExportOne = 1017,
     kIdAbout = 1019,
     kIdGoTo = 1020,
+    kIdGoToLabel = 1021,
 };

@@ -53,7 +53,7 @@ const std::array kMainDialog = {
                "出力間隔ぶん進む（Shift+→ / PageDown）"},
     DialogItem{kIdExportOne, ControlKind::PushButton, "１枚書出し", {7, 441, 50, 20}},
     DialogItem{kIdAbout, ControlKind::PushButton, "バージョン情報", {326, 44, 71, 14}},
-    DialogItem{kIdStatic, ControlKind::Label, "移動", {404, 46, 16, 8}},
+    DialogItem{kIdGoToLabel, ControlKind::Label, "移動", {404, 46, 16, 8}},
     DialogItem{kIdGoTo,
                ControlKind::Edit,
                "",

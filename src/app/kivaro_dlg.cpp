@@ -64,13 +64,14 @@ void CKivaroDlg::OnInitDialog() {
     setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    MeasureLayout();
     SetTabOrder();
     ConnectCommands();
     CreateShortcuts();
     // Every control whole and visible from the first size on, at any font,
     // as far as the screen has room: the view gives way first.
     const QSize room = ClientRoom(screen()->availableGeometry().size());
-    setMinimumSize(MinimumClientSize(CommandWidths(), FixedControlsRight()).boundedTo(room));
+    setMinimumSize(MinimumClientSize(m_commandRow, m_rowEnd).boundedTo(room));
     resize(DialogUnits(font()).ToPixels(MainDialogUnits()).boundedTo(room));
     UpdateData(false);
     UpdateRunButtons();
@@ -190,29 +191,30 @@ void CKivaroDlg::resizeEvent(QResizeEvent* event) {
     OnSize();
 }
 
-CommandRow CKivaroDlg::CommandWidths() const {
-    CommandRow row{};
+void CKivaroDlg::MeasureLayout() {
     std::size_t i = 0;
-    for (const int id : {kIdExportOne, kIdStart, kIdStop, kIdOpenOutDir, kIdExit})
-        row[i++] = GetDlgItem(id)->width();
-    return row;
-}
-
-int CKivaroDlg::FixedControlsRight() const {
+    for (const int id : {kIdExportOne, kIdStart, kIdStop, kIdOpenOutDir, kIdExit}) {
+        const auto* button = static_cast<const QPushButton*>(GetDlgItem(id));
+        m_commandRow[i++] = {button->width(),
+                             button->fontMetrics().horizontalAdvance(button->text()) +
+                                 kButtonPadding};
+    }
+    m_rowEnd.controls.clear();
+    for (const int id : {kIdAbout, kIdGoToLabel, kIdGoTo})
+        m_rowEnd.controls.emplace_back(id, GetDlgItem(id)->geometry());
     std::set<const QWidget*> moved;
-    for (const LayoutItem& item : MainWindowLayout(size(), CommandWidths()))
+    for (const LayoutItem& item : MainWindowLayout(size(), m_commandRow, m_rowEnd))
         moved.insert(GetDlgItem(item.id));
-    int right = 0;
+    m_rowEnd.fixedRight = 0;
     for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!moved.contains(control))
-            right = std::max(right, control->geometry().right() + 1);
-    return right;
+            m_rowEnd.fixedRight = std::max(m_rowEnd.fixedRight, control->geometry().right() + 1);
 }
 
 void CKivaroDlg::OnSize() {
     if (GetDlgItem(kIdView) == nullptr)
         return;
-    for (const LayoutItem& item : MainWindowLayout(size(), CommandWidths()))
+    for (const LayoutItem& item : MainWindowLayout(size(), m_commandRow, m_rowEnd))
         MoveControl(item.id, item.rect, item.repaint);
     m_bar.ResetBuffer();
     update();

@@ -83,9 +83,8 @@ public:
     void OnStepForwardInterval();
     // Moves the controls that follow the window's size.
     void OnSize();
-    CommandRow CommandWidths() const;
-    // The right edge of the controls the layout leaves where they are.
-    int FixedControlsRight() const;
+    const CommandRow& CommandWidths() const { return m_commandRow; }
+    const RowEnd& IntervalRowEnd() const { return m_rowEnd; }
 
     // "終了" takes the fields first and stays open when the interval is refused.
     void accept() override;
@@ -121,6 +120,8 @@ private:
     void ConnectCommands();
     // Z and Ctrl+C, which a focused text field keeps for itself.
     void CreateViewKeys();
+    // What the layout needs of the controls as created: widths and places.
+    void MeasureLayout();
     void MoveControl(int id, const QRect& rect, bool repaint);
     // The window's place, the picker's folder and the recent movies of the
     // last session; the recent ones behind a menu at the path field's end.
@@ -140,6 +141,8 @@ private:
 
     Desktop m_desktop;
     std::map<int, QWidget*> m_items;
+    CommandRow m_commandRow{};
+    RowEnd m_rowEnd;
     // The movie g_cap holds, asked of the window rather than of g_cap, which
     // the view's reader, a run or a single-frame export may hold.
     std::string m_strLoadedPath;

@@ -18,7 +18,7 @@ std::map<int, QRect> ByControl(const std::vector<LayoutItem>& items) {
 
 std::map<int, QRect> FixedControls(CKivaroDlg& dlg) {
     std::map<int, QRect> rects;
-    for (int id : {kIdInterval, kIdSkipPlayback, kIdAbout})
+    for (int id : {kIdInterval, kIdSkipPlayback})
         rects[id] = dlg.GetDlgItem(id)->geometry();
     int label = -100;
     for (const QLabel* caption : dlg.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -28,8 +28,14 @@ std::map<int, QRect> FixedControls(CKivaroDlg& dlg) {
 
 } // namespace
 
-// The command row of the cases: the widths the template gives at the default font.
-const CommandRow kRow{89, 326, 64, 192, 86};
+// The command row of the cases: the widths the template gives at the default
+// font, and what their captions need.
+const CommandRow kRow{{{89, 89}, {326, 120}, {64, 64}, {192, 192}, {86, 86}}};
+// The end of the interval's row, after fixed controls that end at 400.
+const RowEnd kRowEnd{{{kIdAbout, QRect(489, 66, 107, 21)},
+                      {kIdGoToLabel, QRect(606, 69, 24, 12)},
+                      {kIdGoTo, QRect(631, 64, 74, 21)}},
+                     400};
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -65,23 +71,38 @@ void LayoutTest::tableFollowsClientSize_data() {
     QTest::newRow("tall start") << tall << int(kIdStart) << QRect(107, 1162, 326, 28);
     QTest::newRow("tall out dir") << tall << int(kIdOutDir) << QRect(131, 40, 708, 22);
 
-    // Narrower than the row: 終了 follows the others rather than covering them.
+    QTest::newRow("wide about stays") << wide << int(kIdAbout) << QRect(489, 66, 107, 21);
+    QTest::newRow("wide go-to stays") << wide << int(kIdGoTo) << QRect(631, 64, 74, 21);
+
+    // Narrower than the designed row: the start button gives way to its
+    // caption's need, 終了 stays at the right edge, the row's end slides left.
     const QSize narrow(700, 500);
-    QTest::newRow("narrow exit") << narrow << int(kIdExit) << QRect(707, 462, 86, 28);
+    QTest::newRow("narrow start") << narrow << int(kIdStart) << QRect(107, 462, 221, 28);
+    QTest::newRow("narrow open folder") << narrow << int(kIdOpenOutDir) << QRect(404, 462, 192, 28);
+    QTest::newRow("narrow exit") << narrow << int(kIdExit) << QRect(602, 462, 86, 28);
     QTest::newRow("narrow bar") << narrow << int(kIdBar) << QRect(164, 423, 525, 33);
+    QTest::newRow("narrow about") << narrow << int(kIdAbout) << QRect(472, 66, 107, 21);
+    QTest::newRow("narrow go-to") << narrow << int(kIdGoTo) << QRect(614, 64, 74, 21);
+
+    // At the minimum the row's end is just clear of the fixed controls, and
+    // the start button narrower still, 終了 right after the others.
+    const QSize least(634, 500);
+    QTest::newRow("least start") << least << int(kIdStart) << QRect(107, 462, 155, 28);
+    QTest::newRow("least exit") << least << int(kIdExit) << QRect(536, 462, 86, 28);
+    QTest::newRow("least about") << least << int(kIdAbout) << QRect(406, 66, 107, 21);
 }
 
 void LayoutTest::tableFollowsClientSize() {
     QFETCH(QSize, client);
     QFETCH(int, id);
     QFETCH(QRect, rect);
-    QCOMPARE(ByControl(MainWindowLayout(client, kRow)).at(id), rect);
+    QCOMPARE(ByControl(MainWindowLayout(client, kRow, kRowEnd)).at(id), rect);
 }
 
 void LayoutTest::movesInTableOrder() {
     std::vector<int> order;
     bool onlyViewRepaints = true;
-    for (const LayoutItem& item : MainWindowLayout(QSize(1000, 700), kRow)) {
+    for (const LayoutItem& item : MainWindowLayout(QSize(1000, 700), kRow, kRowEnd)) {
         order.push_back(item.id);
         onlyViewRepaints = onlyViewRepaints && (item.repaint == (item.id == kIdView));
     }
@@ -89,23 +110,33 @@ void LayoutTest::movesInTableOrder() {
                                        kIdStop,        kIdOpenOutDir,          kIdExit,
                                        kIdBar,         kIdStepBackInterval,    kIdStepBack,
                                        kIdStepForward, kIdStepForwardInterval, kIdMoviePath,
-                                       kIdOutDir,      kIdBrowseMovie,         kIdBrowseOutDir};
+                                       kIdOutDir,      kIdBrowseMovie,         kIdBrowseOutDir,
+                                       kIdAbout,       kIdGoToLabel,           kIdGoTo};
     QCOMPARE(order, expected);
     QVERIFY(onlyViewRepaints);
 }
 
-// At the minimum the command row fits side by side, and the fixed controls,
-// the fields, the bar and the view keep room.
+// At the minimum the command row fits side by side at its captions' need,
+// and the row's end, the fields, the bar and the view keep room.
 void LayoutTest::minimumHoldsEveryRow() {
-    QCOMPARE(MinimumClientSize(kRow, 500), QSize(12 + 757 + 4 * 6 + 12, 298));
-    QCOMPARE(MinimumClientSize(kRow, 900).width(), 912);
+    QCOMPARE(MinimumClientSize(kRow, kRowEnd), QSize(400 + 6 + 216 + 12, 298));
+    QCOMPARE(MinimumClientSize(kRow, RowEnd{}).width(), 12 + 551 + 4 * 6 + 12);
     // The bar keeps 120 pixels beside the step buttons.
-    QCOMPARE(MinimumClientSize(CommandRow{20, 20, 20, 20, 20}, 100).width(), 164 + 120 + 11);
-    const QSize minimum = MinimumClientSize(kRow, 500);
-    const std::map<int, QRect> rects = ByControl(MainWindowLayout(minimum, kRow));
-    QVERIFY(rects.at(kIdExit).right() < minimum.width());
-    QVERIFY(rects.at(kIdView).height() >= 120);
-    QVERIFY(rects.at(kIdMoviePath).width() >= 100);
+    const CommandWidth small{20, 20};
+    QCOMPARE(MinimumClientSize(CommandRow{small, small, small, small, small}, RowEnd{}).width(),
+             164 + 120 + 11);
+    for (const RowEnd& rowEnd : {kRowEnd, RowEnd{}}) {
+        const QSize minimum = MinimumClientSize(kRow, rowEnd);
+        const std::map<int, QRect> rects = ByControl(MainWindowLayout(minimum, kRow, rowEnd));
+        QVERIFY(rects.at(kIdOpenOutDir).right() < rects.at(kIdExit).left());
+        QVERIFY(rects.at(kIdExit).right() < minimum.width());
+        QVERIFY(rects.at(kIdView).height() >= 120);
+        QVERIFY(rects.at(kIdMoviePath).width() >= 100);
+        for (const auto& [id, rect] : rowEnd.controls) {
+            QVERIFY(rects.at(id).left() > rowEnd.fixedRight);
+            QVERIFY(rects.at(id).right() < minimum.width());
+        }
+    }
 }
 
 void LayoutTest::resizeMovesOnlyTheTableControls() {
@@ -117,7 +148,8 @@ void LayoutTest::resizeMovesOnlyTheTableControls() {
     for (const QSize size : {QSize(1200, 900), QSize(1200, 640), QSize(1000, 640)}) {
         dlg.resize(size);
         QTRY_COMPARE(dlg.size(), size);
-        for (const LayoutItem& item : MainWindowLayout(size, dlg.CommandWidths()))
+        for (const LayoutItem& item :
+             MainWindowLayout(size, dlg.CommandWidths(), dlg.IntervalRowEnd()))
             QCOMPARE(dlg.GetDlgItem(item.id)->geometry(), item.rect);
         QCOMPARE(FixedControls(dlg), fixed);
     }

@@ -5,6 +5,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include <vector>
 
 // Run once per screen (see CMakeLists.txt): small, scaled and roomy screens.
 class WindowSizeTest : public QObject {
@@ -32,21 +33,26 @@ void WindowSizeTest::firstAndMinimumSizesFitTheScreen() {
     for (const QSize size : {dlg.size(), dlg.minimumSize()}) {
         dlg.resize(size);
         QTRY_COMPARE(dlg.size(), size);
-        // Every control is whole and inside; the view is what gives way.
-        for (const QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (control->isVisible())
-                QVERIFY2(dlg.rect().contains(control->geometry()),
-                         qPrintable(QString("%1 at %2,%3 %4x%5 in %6x%7")
-                                        .arg(control->metaObject()->className())
-                                        .arg(control->x())
-                                        .arg(control->y())
-                                        .arg(control->width())
-                                        .arg(control->height())
-                                        .arg(size.width())
-                                        .arg(size.height())));
+        // Every control is whole, inside and uncovered; the view is what gives way.
+        std::vector<const QWidget*> placed;
+        for (const QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible())
+                continue;
+            const QString where = QString("%1 at %2,%3 %4x%5 in %6x%7")
+                                      .arg(control->metaObject()->className())
+                                      .arg(control->x())
+                                      .arg(control->y())
+                                      .arg(control->width())
+                                      .arg(control->height())
+                                      .arg(size.width())
+                                      .arg(size.height());
+            QVERIFY2(dlg.rect().contains(control->geometry()), qPrintable(where));
+            for (const QWidget* other : placed)
+                QVERIFY2(!other->geometry().intersects(control->geometry()),
+                         qPrintable(where + " covers " + other->metaObject()->className()));
+            placed.push_back(control);
+        }
         QVERIFY(dlg.GetDlgItem(kIdView)->height() > 0);
-        const QRect bar = dlg.GetDlgItem(kIdBar)->geometry();
-        QVERIFY(!bar.intersects(dlg.GetDlgItem(kIdExit)->geometry()));
     }
 }
 
