@@ -85,10 +85,16 @@ void CKivaroDlg::OnDropFiles(const QList<QUrl>& urls) {
     if (path == m_strMoviePath)
         return;
 
-    // Probe first, so that a file that cannot be opened changes nothing.
+    // Probe first, so that a file that cannot be opened changes nothing but
+    // the bar, which says why.
     MovieSource probe;
-    if (!OpenMovieWithProgress(this, probe, path))
+    if (const OpenResult opened = OpenMovieWithProgress(this, probe, path); !opened) {
+        if (opened.kind != OpenKind::kCalledOff) {
+            m_bar.SetText(CannotOpenText(path, opened));
+            m_bar.update();
+        }
         return;
+    }
     m_strMoviePath = path;
     UpdateData(false);
     LoadMovie();

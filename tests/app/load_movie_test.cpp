@@ -68,7 +68,8 @@ private slots:
     void filePickerLoadsOnlyAnotherFile();
     void cancelledFilePickerChangesNothing();
     void dropLoadsFirstFileOnly();
-    void unopenableDropChangesNothing();
+    void unopenableDropSaysWhyAndChangesNothing_data();
+    void unopenableDropSaysWhyAndChangesNothing();
     void droppingLoadedPathDoesNothing();
     void longDroppedPathIsNotCut();
     void slowLoadShowsProgressAndKeepsTheWindowRunning_data();
@@ -248,14 +249,31 @@ void LoadMovieTest::dropLoadsFirstFileOnly() {
     ExpectLoaded(dlg, m_other, 12);
 }
 
-void LoadMovieTest::unopenableDropChangesNothing() {
+void LoadMovieTest::unopenableDropSaysWhyAndChangesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("text") << "notes.txt"
+                          << "動画を開けません: notes.txt（動画ファイルではありません）";
+    QTest::newRow("folder") << "holiday"
+                            << "動画を開けません: holiday（フォルダです）";
+}
+
+// The movie that was open stays open and where it was; the bar says why the
+// dropped one did not replace it.
+void LoadMovieTest::unopenableDropSaysWhyAndChangesNothing() {
+    QFETCH(QString, name);
+    QFETCH(QString, said);
     CKivaroDlg dlg;
     TypePath(dlg, m_clip.string());
     dlg.m_bar.m_nPos = 6;
-    const std::filesystem::path text = m_dir / "notes.txt";
-    std::ofstream(text) << "not a movie\n";
+    const std::filesystem::path dropped = m_dir / name.toStdString();
+    if (name.contains('.'))
+        std::ofstream(dropped) << "not a movie\n";
+    else
+        std::filesystem::create_directories(dropped);
 
-    Drop(dlg, {text});
+    Drop(dlg, {dropped});
+    QCOMPARE(dlg.m_bar.Text(), said);
     QCOMPARE(dlg.m_strMoviePath, m_clip.string());
     QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), m_clip.string());
     QCOMPARE(dlg.m_bar.m_nPos.load(), 6);
