@@ -270,6 +270,11 @@ bool CKivaroDlg::eventFilter(QObject* watched, QEvent* event) {
             OnPathSetFocus();
         else if (event->type() == QEvent::FocusOut && leaves())
             OnPathKillFocus();
+        else if (event->type() == QEvent::KeyPress &&
+                 OpensRecentMovies(*static_cast<QKeyEvent*>(event))) {
+            OnRecentMovies();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -23,6 +23,7 @@
 
 class DialogExportEvents;
 class QAction;
+class QKeyEvent;
 struct RunEnd;
 struct RunFrame;
 struct RunReports;
@@ -132,6 +133,8 @@ private:
     // A movie that opened goes first in the recent list.
     void RememberMovie(const std::string& path);
     void OnRecentMovies();
+    // Alt+↓ or ↓ in the path field, as in a drop-down list, when there are any.
+    bool OpensRecentMovies(const QKeyEvent& key) const;
     // Opens `path` as choosing it in the picker would.
     void OpenRecentMovie(const std::string& path);
     bool RefuseUnsafeImageExt();

@@ -5,6 +5,7 @@
 #include "app/recent_movies.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
@@ -38,7 +39,7 @@ void CKivaroDlg::RestoreRemembered() {
     auto* path = static_cast<QLineEdit*>(GetDlgItem(kIdMoviePath));
     m_recentAction = path->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                      QLineEdit::TrailingPosition);
-    m_recentAction->setToolTip(QStringLiteral("最近開いた動画"));
+    m_recentAction->setToolTip(QStringLiteral("最近開いた動画（Alt+↓）"));
     m_recentAction->setVisible(!m_recentMovies.empty());
     connect(m_recentAction, &QAction::triggered, this, &CKivaroDlg::OnRecentMovies);
 }
@@ -73,6 +74,12 @@ void CKivaroDlg::OnRecentMovies() {
     }
     QWidget* field = GetDlgItem(kIdMoviePath);
     menu->popup(field->mapToGlobal(QPoint(0, field->height())));
+}
+
+bool CKivaroDlg::OpensRecentMovies(const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return key.key() == Qt::Key_Down &&
+           (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier) && !m_recentMovies.empty();
 }
 
 void CKivaroDlg::OpenRecentMovie(const std::string& path) {

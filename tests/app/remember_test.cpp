@@ -46,7 +46,7 @@ QMenu* PopRecentMenu(CKivaroDlg& dlg) {
     QLineEdit* field = Edit(dlg, kIdMoviePath);
     for (QToolButton* button : field->findChildren<QToolButton*>()) {
         if (button->defaultAction() == nullptr ||
-            button->defaultAction()->toolTip() != QStringLiteral("最近開いた動画") ||
+            !button->defaultAction()->toolTip().startsWith(QStringLiteral("最近開いた動画")) ||
             !button->isVisible())
             continue;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -83,6 +83,8 @@ private slots:
     void pickerStartsWhereItWasLeft();
     void pathFieldOffersRecentMoviesAndOpensOne();
     void recentMovieThatIsGoneFailsAsTypedOne();
+    void pathFieldOpensRecentMoviesByKey_data();
+    void pathFieldOpensRecentMoviesByKey();
 
 private:
     QTemporaryDir m_configHome;
@@ -222,6 +224,48 @@ void RememberTest::recentMovieThatIsGoneFailsAsTypedOne() {
                                    QStringLiteral("（ファイルがありません）"));
     QVERIFY(!g_cap.Acquire().IsOpened());
     QVERIFY(desktop.questions.empty());
+}
+
+void RememberTest::pathFieldOpensRecentMoviesByKey_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("down") << int(Qt::NoModifier);
+    QTest::newRow("alt+down") << int(Qt::AltModifier);
+}
+
+// As a drop-down list opens: from the path field, reached by Tab.
+void RememberTest::pathFieldOpensRecentMoviesByKey() {
+    QFETCH(int, modifiers);
+    FixtureMovieOptions options;
+    options.frameCount = 2;
+    const std::filesystem::path older = WriteFixtureMovieIn(m_dir.Path(), "older", options);
+    const std::filesystem::path newer = WriteFixtureMovieIn(m_dir.Path(), "newer", options);
+    {
+        CKivaroDlg dlg;
+        Show(dlg);
+        QLineEdit* field = Edit(dlg, kIdMoviePath);
+        field->setFocus(Qt::TabFocusReason);
+        // Nothing to offer yet: the key is the field's own.
+        QTest::keyClick(field, Qt::Key_Down, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        OpenByTyping(dlg, older);
+        OpenByTyping(dlg, newer);
+    }
+    CKivaroDlg dlg;
+    Show(dlg);
+    QLineEdit* field = Edit(dlg, kIdMoviePath);
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Down, Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(Texts(*menu), (QStringList{QString::fromStdString(newer.string()),
+                                        QString::fromStdString(older.string())}));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_COMPARE(dlg.m_strMoviePath, older.string());
+    QCOMPARE(field->text().toStdString(), older.string());
+    QVERIFY(g_cap.Acquire().IsOpened());
 }
 
 QTEST_MAIN(RememberTest)
