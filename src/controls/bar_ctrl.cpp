@@ -120,6 +120,8 @@ void BarCtrl::MarkEnd() {
 
 void BarCtrl::StartRun() {
     m_runActive = true;
+    if (m_view != nullptr)
+        m_view->SetRunPlaying(true);
     m_seekTimer.stop();
     StopReading();
 }
@@ -134,6 +136,8 @@ void BarCtrl::ShowRunFrame(int frame, cv::Mat picture) {
 
 void BarCtrl::EndRun(int position) {
     m_runActive = false;
+    if (m_view != nullptr)
+        m_view->SetRunPlaying(false);
     m_nPos = CurrentFrameRule(position);
     update();
     SeekAndShow();

@@ -99,6 +99,8 @@ void CvWrapper::ToggleActualSizeAt(QPointF at) {
         LeaveActualSize();
         return;
     }
+    if (m_runPlaying)
+        return;
     cv::Mat frame;
     bool whole = false;
     {

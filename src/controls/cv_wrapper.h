@@ -38,6 +38,9 @@ public:
     void ToggleActualSize();
     // 1:1 is shown or waits for its whole frame.
     bool IsActualSize() const { return m_actualSize; }
+    // A run plays its frames shrunk to the view: 1:1 can be left meanwhile,
+    // not started, so that a toggle never acts only once the run is over.
+    void SetRunPlaying(bool playing) { m_runPlaying = playing; }
 
 signals:
     void WholeFrameWanted();
@@ -73,6 +76,7 @@ private:
 
     // The rest on the UI thread only.
     bool m_actualSize = false;
+    bool m_runPlaying = false;
     cv::Size m_actualOf;      // the size 1:1 shows; empty while it waits for a whole frame
     QPointF m_anchorFraction; // the frame's point 1:1 was asked at, in its width and height
     QPointF m_anchorAt;       // and where it stays, in the client's logical pixels

@@ -144,6 +144,8 @@ private slots:
     void closingDuringRunLeavesWholeImages();
     void failedWriteStopsRunWithMessage();
     void cutMovieStopsRunWithMessage();
+    void closerViewStartsOnlyOutsideARun_data();
+    void closerViewStartsOnlyOutsideARun();
     void afterARunTheBarTheViewAndExportOneAgree_data();
     void afterARunTheBarTheViewAndExportOneAgree();
 
@@ -392,6 +394,52 @@ void RunTest::singleExportDuringRunUsesOwnCapture() {
     expected.insert(125);
     QCOMPARE(WrittenFrames(out, "run"), expected);
     QCOMPARE(m_desktop.questions.size(), std::size_t{1}); // the clearing question only
+}
+
+void RunTest::closerViewStartsOnlyOutsideARun_data() {
+    QTest::addColumn<bool>("closerBefore");
+    QTest::newRow("fitted when the run starts") << false;
+    QTest::newRow("1:1 when the run starts") << true;
+}
+
+// A run plays its frames shrunk to the view, so Z or a double-click starts
+// no 1:1 that would only show once the run is over; 1:1 can be left.
+void RunTest::closerViewStartsOnlyOutsideARun() {
+    QFETCH(bool, closerBefore);
+    CKivaroDlg dlg;
+    const fs::path out = m_dir / (closerBefore ? "closer-before-run" : "fitted-before-run");
+    fs::create_directories(out);
+    // An image already there, so that the start asks about it.
+    std::ofstream(out / "run_000000.jpg") << "old";
+    QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 30, false));
+    // On the bar, as starting the run may leave the focus in a text field.
+    const auto pressZ = [&dlg] {
+        dlg.m_bar.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&dlg.m_bar, Qt::Key_Z);
+    };
+    QTRY_VERIFY(!dlg.m_view.Frame().empty());
+    if (closerBefore) {
+        pressZ();
+        QVERIFY(dlg.m_view.IsActualSize());
+    }
+    HeldMovie held;
+    dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
+    m_desktop.answer = PromptAnswer::No;
+    Click(dlg, kIdStart);
+    QVERIFY(IsRunning(dlg));
+
+    pressZ();
+    QVERIFY(!dlg.m_view.IsActualSize());
+    pressZ();
+    QVERIFY(!dlg.m_view.IsActualSize());
+    QTest::mouseDClick(&dlg.m_view, Qt::LeftButton, Qt::NoModifier, dlg.m_view.rect().center());
+    QVERIFY(!dlg.m_view.IsActualSize());
+
+    held.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
+    QVERIFY(!dlg.m_view.IsActualSize());
+    pressZ();
+    QVERIFY(dlg.m_view.IsActualSize());
 }
 
 void RunTest::loadingDuringRunStopsIt() {
