@@ -26,7 +26,10 @@ struct Time {
 };
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    // Appended rather than "'" + text: GCC 12 at -O3 warns falsely on that.
+    std::string quoted = "'";
+    quoted.append(text).push_back('\'');
+    return quoted;
 }
 
 bool IsDigit(char c) {
