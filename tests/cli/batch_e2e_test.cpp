@@ -358,14 +358,15 @@ TEST_F(Batch, AManifestThatCannotBeWrittenFailsTheRun) {
     const fs::path second = Movie("second", 10);
     const fs::path out = m_dir / "stills";
     const fs::path manifest = m_dir / "run.jsonl";
-    // 8x8 BMP images, 246 bytes each, fit under the limit; the manifest does not.
+    // 8x8 BMP images, 246 bytes each, fit under the limit; the manifest of
+    // 20 images does not, at well over 100 bytes a line whatever the folder.
     constexpr rlim_t kLimit = 2048;
     const std::vector<std::string> args{first.string(),
                                         second.string(),
                                         "-o",
                                         out.string(),
                                         "-i",
-                                        "2",
+                                        "1",
                                         "--ext",
                                         "bmp",
                                         "--width",
@@ -377,13 +378,13 @@ TEST_F(Batch, AManifestThatCannotBeWrittenFailsTheRun) {
     const CliRun full = RunCli(args, m_dir.Path(), CliLimits{kLimit});
     EXPECT_EQ(full.exitCode, 1) << full.err;
     const std::string last = LastLine(full.err);
-    EXPECT_TRUE(Contains(last, "2 of 2 movies exported, 10 images written")) << full.err;
+    EXPECT_TRUE(Contains(last, "2 of 2 movies exported, 20 images written")) << full.err;
     EXPECT_TRUE(Contains(last, "the manifest " + manifest.string() + " could not be written (" +
                                    std::strerror(EFBIG) + ")"))
         << full.err;
     std::map<std::string, int> expected;
     for (const auto& [stem, movie] : {std::pair{"first", first}, std::pair{"second", second}})
-        for (const auto& [name, frame] : ImagesOf(stem, Frames(0, 10, 2), "bmp"))
+        for (const auto& [name, frame] : ImagesOf(stem, Frames(0, 10, 1), "bmp"))
             expected[(out / name).string()] = frame;
     ASSERT_EQ(IndicesIn(out).size(), expected.size());
     for (const auto& [path, frame] : expected)
