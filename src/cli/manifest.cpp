@@ -269,6 +269,13 @@ bool ManifestWriter::Start(bool append, const ImageShape& shape,
     return Ok();
 }
 
+bool ManifestWriter::IsFile(const std::string& path) const {
+    struct stat claimed;
+    struct stat other;
+    return m_fd >= 0 && fstat(m_fd, &claimed) == 0 && stat(path.c_str(), &other) == 0 &&
+           claimed.st_dev == other.st_dev && claimed.st_ino == other.st_ino;
+}
+
 void ManifestWriter::Image(const std::string& movie, const WrittenImage& image, double seconds) {
     Json line;
     PutPath(line, "movie", movie);

@@ -47,6 +47,8 @@ public:
     bool Start(bool append, const ImageShape& shape, const std::optional<ImageShape>& recorded,
                std::string& error);
     bool IsOpen() const { return m_started; }
+    // Whether `path` is the claimed file, by any name.
+    bool IsFile(const std::string& path) const;
     // From any thread.
     void Image(const std::string& movie, const WrittenImage& image, double seconds);
     void Movie(const std::string& movie, const std::string& outcome, int images,

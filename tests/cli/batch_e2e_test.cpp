@@ -350,6 +350,32 @@ TEST_F(Batch, TheManifestNeverTakesAnotherFile) {
     }
 }
 
+// Nor does an image land on it, --overwrite or not.
+TEST_F(Batch, NoImageReplacesTheManifest) {
+    const fs::path movie = Movie("clip", 4);
+    const fs::path out = m_dir / "stills";
+    fs::create_directory(out);
+    const fs::path manifest = out / "clip_000002.jpg";
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        std::vector<std::string> args{
+            movie.string(),    "-o",      out.string(), "-i", "2", "--manifest",
+            manifest.string(), "--clear", "no"};
+        if (overwrite)
+            args.push_back("--overwrite");
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(
+            Contains(run.err, movie.string() + ": " + manifest.string() + " is the manifest"))
+            << run.err;
+        const std::vector<nlohmann::json> lines = ManifestLines(manifest);
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_TRUE(IsHeader(lines[0]));
+        EXPECT_EQ(lines[1].value("outcome", ""), "refused");
+        EXPECT_EQ(FilesIn(out).size(), 1U);
+    }
+}
+
 // A full disk, as RLIMIT_FSIZE makes one: the manifest keeps only whole
 // lines, each true of the disk, and the run says it failed. A resume then
 // records the rest.
