@@ -8,7 +8,8 @@
 # Reads OUTDIR/manifests/task-K.jsonl and writes OUTDIR/manifest.jsonl.
 # A movie's last line counts, so a movie redone by a later run is judged by
 # that run. A listed movie without any line counts as not complete: its task
-# ended before the movie did.
+# ended before the movie did. A name that is not UTF-8 is read from
+# "movie_bytes" and compared byte for byte with the list.
 #SBATCH --job-name=kivaro-merge
 set -euo pipefail
 
@@ -105,6 +106,21 @@ function json_string(text, start,    decoded, i, c, code) {
     return decoded
 }
 
+# A name that is not UTF-8, as kivaro-export writes it in "movie_bytes":
+# bytes outside printable ASCII, "%", quote and backslash as %HH.
+function percent_decoded(text,    decoded, i, c) {
+    decoded = ""
+    for (i = 1; i <= length(text); i++) {
+        c = substr(text, i, 1)
+        if (c == "%") {
+            c = sprintf("%c", hex(substr(text, i + 1, 2)))
+            i += 2
+        }
+        decoded = decoded c
+    }
+    return decoded
+}
+
 function note_if_not_complete(movie) {
     if (outcome[movie] != "complete")
         not_complete[++not_complete_count] = movie
@@ -125,8 +141,11 @@ FILENAME == ARGV[1] {
     next
 }
 
-index($0, "{\"movie\":\"") == 1 {
-    movie = json_string($0, 11)
+index($0, "{\"movie\":\"") == 1 || index($0, "{\"movie_bytes\":\"") == 1 {
+    if (index($0, "{\"movie\":\"") == 1)
+        movie = json_string($0, 11)
+    else
+        movie = percent_decoded(json_string($0, 17))
     rest = substr($0, string_end + 1)
     if (rest ~ /^,"frame":/) {
         images++

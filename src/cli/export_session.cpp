@@ -102,6 +102,39 @@ int ShowPlan(const std::vector<std::unique_ptr<MovieJob>>& jobs, ProgressDisplay
     return refused ? kExitMovieFailed : kExitOk;
 }
 
+// Before anything is written: the manifest is ours to write, and a resume
+// makes images of the shape the manifest records.
+bool ClaimManifest(const CliOptions& options, ProgressDisplay& display, ManifestWriter& manifest,
+                   std::optional<ManifestRecord>& earlier, std::string& error) {
+    std::vector<std::string> inputs = options.movies;
+    if (options.list && *options.list != "-")
+        inputs.push_back(*options.list);
+    if (!manifest.Claim(*options.manifest, inputs, !options.dryRun, error))
+        return false;
+    if (options.dryRun)
+        return true;
+    const ImageShape shape = ShapeOf(options);
+    std::optional<ImageShape> recorded;
+    if (options.skipExisting) {
+        earlier = ReadManifest(*options.manifest, error);
+        if (!earlier)
+            return false;
+        for (const std::string& warning : earlier->warnings)
+            display.Say("kivaro-export: warning: " + warning, true);
+        recorded = earlier->shape;
+        const std::string differs = recorded ? ShapeDifference(*recorded, shape) : "";
+        if (!differs.empty() && !options.image.replace) {
+            error = "--skip-existing: the images on record were made with other options (" +
+                    differs + "); pass --overwrite to make them all again with this run's";
+            return false;
+        }
+        // Every image again, so that no movie mixes the two.
+        if (!differs.empty())
+            earlier = ManifestRecord{};
+    }
+    return manifest.Start(options.skipExisting, shape, recorded, error);
+}
+
 } // namespace
 
 int RunExport(const CliOptions& options, Console& console) {
@@ -115,13 +148,9 @@ int RunExport(const CliOptions& options, Console& console) {
     }
     std::optional<ManifestRecord> earlier;
     ManifestWriter manifest;
-    if (options.manifest && !options.dryRun) {
+    if (options.manifest) {
         std::string error;
-        if (options.skipExisting)
-            earlier = ReadManifest(*options.manifest, error);
-        if (error.empty())
-            manifest.Open(*options.manifest, options.skipExisting, error);
-        if (!error.empty()) {
+        if (!ClaimManifest(options, display, manifest, earlier, error)) {
             display.Say("kivaro-export: " + error, true);
             display.Close();
             return kExitBadOptions;
@@ -186,10 +215,14 @@ int RunExport(const CliOptions& options, Console& console) {
         failed =
             failed || job->Result() == JobResult::Refused || job->Result() == JobResult::Failed;
     }
-    display.Say(std::to_string(exported) + " of " + std::to_string(jobs.size()) +
-                    " movies exported, " + Images(written) + " written",
-                false);
+    std::string summary = std::to_string(exported) + " of " + std::to_string(jobs.size()) +
+                          " movies exported, " + Images(written) + " written";
+    const bool recorded = manifest.Ok();
+    if (!recorded)
+        summary += "; but the manifest " + *options.manifest + " could not be written (" +
+                   manifest.Failure() + ") and records nothing after its last whole line";
+    display.Say(summary, !recorded);
     if (Interrupted())
         return kExitInterrupted;
-    return failed ? kExitMovieFailed : kExitOk;
+    return failed || !recorded ? kExitMovieFailed : kExitOk;
 }

@@ -218,6 +218,14 @@ bool MovieJob::CheckDisk(const ManifestRecord* earlier) {
                WholeOnDisk(ImagePath(m_outDir, m_names[m_resumeAt]), *earlier))
             ++m_resumeAt;
     }
+    // Not even --overwrite puts an image where the run keeps its record.
+    for (std::size_t at = m_resumeAt; at < m_names.size(); ++at) {
+        const std::string path = ImagePath(m_outDir, m_names[at]);
+        if (m_manifest.IsFile(path)) {
+            Refuse(path + " is the manifest; no image replaces it");
+            return false;
+        }
+    }
     // A resumed run's later names are its own plan's, from the run it resumes.
     if (!m_options.image.replace && !earlier) {
         for (std::size_t at = m_resumeAt; at < m_names.size(); ++at) {

@@ -120,6 +120,7 @@ ParsedNameTemplate NameTemplate::Parse(std::string_view text) {
         }
     }
     endLiteral();
+    parsed.nameTemplate.m_text = text;
     return parsed;
 }
 

@@ -44,6 +44,9 @@ public:
     // refuses one and no field can hold one.
     RenderedName Render(const NameFields& fields, std::string_view ext) const;
 
+    // The template as it was given.
+    const std::string& Text() const { return m_text; }
+
     // Whether two images of one movie can get different names.
     bool VariesByImage() const;
     // Whether movies in different folders can get different names.
@@ -64,6 +67,7 @@ private:
                        std::string_view folder) const;
 
     std::vector<Piece> m_pieces;
+    std::string m_text;
 };
 
 struct ParsedNameTemplate {

@@ -198,13 +198,14 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     CLI::Option* manifestOption =
         app.add_option("--manifest", options.manifest,
                        "Record each image written and each movie's outcome in FILE, as JSON "
-                       "Lines")
+                       "Lines; FILE must be new, empty or a manifest, and is locked for the run")
             ->type_name("FILE");
     CLI::Option* dryRunOption =
         app.add_flag("--dry-run", options.dryRun, "Show what would be written; write nothing");
     app.add_flag("--skip-existing", options.skipExisting,
                  "Leave movies the manifest says are complete, and resume the others at their "
-                 "first image not on disk whole")
+                 "first image not on disk whole; with other image options than the manifest's, "
+                 "only together with --overwrite, which makes every image again")
         ->needs(manifestOption)
         ->excludes(dryRunOption);
     app.add_option("--shard", shard,
@@ -245,6 +246,7 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         }
         const std::vector<std::string> listed = ReadMovieList(*from == "-" ? sources.input : file);
         options.movies.insert(options.movies.end(), listed.begin(), listed.end());
+        options.list = from;
     }
     std::string shardError;
     const std::optional<Shard> taken =

@@ -20,6 +20,7 @@ enum class ClearMode { Ask, Yes, No };
 
 struct CliOptions {
     std::vector<std::string> movies;   // the shard's, when there is one
+    std::optional<std::string> list;   // --from's file; "-" for standard input
     std::optional<std::string> outDir; // none: each movie's proposed folder
     int interval = 60;
     std::optional<std::int64_t> every; // microseconds of movie time between images

@@ -24,7 +24,8 @@ std::string ReadAll(const fs::path& file) {
 
 } // namespace
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd,
+                       const CliLimits& limits) {
     // Files, not pipes, so that a chatty child never blocks on a full pipe.
     const std::string outFile = (m_capture / "out").string();
     const std::string errFile = (m_capture / "err").string();
@@ -49,6 +50,13 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
         // the program is tested as the users who meet them run it.
         prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE);
         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH);
+        if (limits.fileBytes) {
+            // Ignored, not caught: that survives the exec.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit bytes{*limits.fileBytes, *limits.fileBytes};
+            if (setrlimit(RLIMIT_FSIZE, &bytes) != 0)
+                _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -84,6 +92,6 @@ CliRun CliProcess::Wait() {
     return run;
 }
 
-CliRun RunCli(const std::vector<std::string>& args, const fs::path& cwd) {
-    return CliProcess(args, cwd).Wait();
+CliRun RunCli(const std::vector<std::string>& args, const fs::path& cwd, const CliLimits& limits) {
+    return CliProcess(args, cwd, limits).Wait();
 }

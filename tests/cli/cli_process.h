@@ -3,7 +3,9 @@
 #include "fixtures/temp_dir.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -13,11 +15,19 @@ struct CliRun {
     std::string err;
 };
 
+// What the process may not go beyond.
+struct CliLimits {
+    // RLIMIT_FSIZE, with SIGXFSZ ignored: a write past it fails with EFBIG, as
+    // on a full disk. It also bounds what standard output and error can hold.
+    std::optional<rlim_t> fileBytes;
+};
+
 // The built kivaro-export running with `args` in the folder `cwd`, standard
 // input from /dev/null. Waits for it when it goes.
 class CliProcess {
 public:
-    CliProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+    CliProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+               const CliLimits& limits = {});
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -35,4 +45,5 @@ private:
 };
 
 // Runs it to its end.
-CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+              const CliLimits& limits = {});

@@ -105,6 +105,24 @@ expect_report "merged 2 task manifests into ./out/manifest.jsonl" \
     "  no outcome   /m/a.mp4: no task finished this movie"
 expect_merged "$(image /m/a.mp4 0)" "$(movie /m/b.mp4 complete)"
 
+# Names that are not UTF-8 come as bytes in "movie_bytes" (%HH), each
+# manifest starting with its header line.
+header='{"kivaro-manifest":1,"options":{"--ext":"jpg"}}'
+new_case "names that are not UTF-8" "$(printf '/m/caf\xe9.mp4')" "$(printf '/m/100%%\xff "q".mp4')" \
+    "$(printf '/m/caf\xe9 2.mp4')"
+task_manifest 1 "$header" \
+    '{"movie_bytes":"/m/caf%E9.mp4","frame":0,"time":0,"path_bytes":"x%E9","width":1,"height":1,"bytes":1}' \
+    '{"movie_bytes":"/m/caf%E9.mp4","outcome":"complete","images":1,"message":"done"}' \
+    '{"movie_bytes":"/m/100%25%FF%20%22q%22.mp4","outcome":"complete","images":0,"message":""}'
+task_manifest 2 "$header" \
+    '{"movie_bytes":"/m/caf%E9%202.mp4","outcome":"failed","images":0,"message":"broken"}'
+run_merge movies.txt out
+expect_status 1
+expect_report "merged 2 task manifests into ./out/manifest.jsonl" \
+    "1 images; 2 of 3 listed movies complete" \
+    "not complete:" \
+    "$(printf '  failed       /m/caf\xe9 2.mp4: broken')"
+
 # Lines ended as on Windows, and blank ones, as kivaro-export reads them.
 new_case "a list with CRLF and blank lines"
 printf '/m/a.mp4\r\n\r\n/m/b.mp4\r\n\n' >"$case_dir/movies.txt"
