@@ -468,15 +468,6 @@ TEST_F(Cli, VersionIsTheProjects) {
 
 namespace {
 
-std::size_t EntriesIn(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
-}
-
 TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
     constexpr int kFrames = 3000;
     // Frames large enough that the signal comes while images are still due.
