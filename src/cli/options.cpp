@@ -239,12 +239,21 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     if (from) {
         std::ifstream file;
         if (*from != "-") {
-            file.open(*from);
+            // A folder opens, and reads as an empty list.
+            std::error_code error;
+            if (std::filesystem::is_directory(*from, error))
+                return refuse("--from: " + *from + " is a folder, not a list of movies");
+            file.open(*from, std::ios::binary);
             if (!file)
                 return refuse("--from: " + *from + " cannot be read");
         }
-        const std::vector<std::string> listed = ReadMovieList(*from == "-" ? sources.input : file);
-        options.movies.insert(options.movies.end(), listed.begin(), listed.end());
+        std::string listError;
+        const std::optional<std::vector<std::string>> listed =
+            ReadMovieList(*from == "-" ? sources.input : file, listError);
+        if (!listed)
+            return refuse("--from: " + (*from == "-" ? std::string("standard input") : *from) +
+                          ": " + listError);
+        options.movies.insert(options.movies.end(), listed->begin(), listed->end());
     }
     std::string shardError;
     const std::optional<Shard> taken =
