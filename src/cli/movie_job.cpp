@@ -141,7 +141,7 @@ MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWri
     m_progress.name = m_path;
 }
 
-bool MovieJob::Prepare() {
+bool MovieJob::Plan() {
     {
         MovieSource source;
         MovieSource::Access cap = source.Acquire();
@@ -170,8 +170,10 @@ bool MovieJob::Prepare() {
     if (!NameImages())
         return false;
     m_progress.total = m_plan.images;
-    if (m_options.dryRun)
-        return true;
+    return true;
+}
+
+bool MovieJob::MakeFolder() {
     if (!EnsureOutDir(m_outDir,
                       [](const std::string&, PromptButtons) { return PromptAnswer::Ok; })) {
         Refuse("cannot use the output folder " + m_outDir + ": " + FolderProblem(m_outDir));

@@ -385,6 +385,27 @@ TEST_F(Cli, SameNamesIntoOneFolderAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// q1 + frame 0 and q + frame 10 are one name: found from the frames each
+// movie writes, before the first of them writes anything.
+TEST_F(Cli, NamesThatRunTogetherAreRefusedBeforeAnythingIsWritten) {
+    const fs::path longer = Movie("q1", 120);
+    const fs::path shorter = Movie("q", 120);
+    const fs::path out = m_dir / "stills";
+
+    const CliRun together = Run({longer.string(), shorter.string(), "--out", out.string(), "--name",
+                                 "{movie}{frame:1}", "-i", "10"});
+    EXPECT_EQ(together.exitCode, 2) << together.err;
+    EXPECT_TRUE(Contains(together.err, longer.string() + " and " + shorter.string() +
+                                           " would both write q10.jpg"))
+        << together.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    const CliRun apart = Run({longer.string(), shorter.string(), "--out", out.string(), "--name",
+                              "{movie}_{frame:1}", "-i", "10"});
+    EXPECT_EQ(apart.exitCode, 0) << apart.err;
+    EXPECT_EQ(FilesIn(out).size(), 24U);
+}
+
 // Images are written behind the reading, so the run has queued more when it
 // learns of the failure; the report still counts only what is on disk.
 TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
