@@ -184,6 +184,14 @@ bool MovieJob::MakeFolder() {
 
 bool MovieJob::NameImages() {
     const std::string moviePath = AbsolutePath(m_path);
+    // Refused as the window refuses it, in the window's words.
+    for (const std::string& part : m_options.name.NamedParts(moviePath)) {
+        if (HoldsControlCharacter(part)) {
+            Refuse("its images' names would hold a control character:\n" +
+                   Indented(ControlCharacterNameMessage(part)));
+            return false;
+        }
+    }
     std::map<std::string, int> taken;
     m_names.clear();
     m_names.reserve(m_plan.frames.size());

@@ -44,6 +44,10 @@ public:
     // refuses one and no field can hold one.
     RenderedName Render(const NameFields& fields, std::string_view ext) const;
 
+    // The movie's file name and its folder's, as far as the template puts
+    // them into images' names.
+    std::vector<std::string> NamedParts(const std::string& moviePath) const;
+
     // Whether two images of one movie can get different names.
     bool VariesByImage() const;
     // Whether movies in different folders can get different names.

@@ -279,11 +279,12 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         options.every = ParseInterval(*every).microseconds;
 
     options.imageExt = ext ? *ext : ReadImageExt(settingsFile);
-    std::string extProblem =
-        ImageExtProblem(options.imageExt, ext ? std::string("--ext") : settingsFile.string());
-    // settings.ini is read as the window reads it; only the option is spared a doubled dot.
-    if (extProblem.empty() && ext && ext->front() == '.')
-        extProblem = "--ext: give the extension without its dot, as in " + ext->substr(1);
+    // settings.ini loses a leading dot as the window reads it; the option says what to give.
+    const bool dotted = ext && ext->starts_with('.') && IsSafeImageExt(ext->substr(1));
+    const std::string extProblem =
+        dotted
+            ? "--ext: give the extension without its dot, as in " + ext->substr(1)
+            : ImageExtProblem(options.imageExt, ext ? std::string("--ext") : settingsFile.string());
     if (!extProblem.empty())
         return refuse(extProblem);
     ParsedNameTemplate parsedName = NameTemplate::Parse(name);

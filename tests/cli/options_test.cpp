@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ExtWithControlByte", {"m.mp4", "--ext", "jp\tg"}, "'jp\\x09g'"},
         RefusedCase{"ExtEmpty", {"m.mp4", "--ext", ""}, "--ext"},
         RefusedCase{"ExtWithItsDot", {"m.mp4", "--ext", ".png"}, "as in png"},
+        RefusedCase{"ExtWithASpace", {"m.mp4", "--ext", "jpg rm"}, "'jpg rm' cannot be used"},
         RefusedCase{"ExtWithoutEncoder", {"m.mp4", "--ext", "docx"}, "no image encoder"},
         RefusedCase{"UnknownOption", {"m.mp4", "--colour"}, "--colour"},
         RefusedCase{"StartTimeAfterEndTime",
@@ -387,7 +388,18 @@ TEST_F(SettingsFile, NamesTheDefaultExtensionAsTheWindowReadsIt) {
 TEST_F(SettingsFile, WithADotIsTakenAsTheWindowTakesIt) {
     const ParseOutcome outcome = ParseOptions({"m.mp4"}, Write(".png\n"));
     ASSERT_TRUE(outcome.options) << outcome.error;
-    EXPECT_EQ(outcome.options->imageExt, ".png");
+    EXPECT_EQ(outcome.options->imageExt, "png");
+}
+
+// What the window refuses, by the same rule.
+TEST_F(SettingsFile, WithMoreThanLettersAndDigitsIsRefusedByName) {
+    for (const std::string ext : {"jpg rm", "..png", "tar.gz", "jpg-2", "\xE7\x94\xBB"}) {
+        const fs::path file = Write(ext + "\n");
+        const ParseOutcome outcome = ParseOptions({"m.mp4"}, file);
+        EXPECT_EQ(outcome.exitCode, kExitBadOptions) << ext;
+        EXPECT_NE(outcome.error.find(file.string() + ": the image extension"), std::string::npos)
+            << outcome.error;
+    }
 }
 
 TEST_F(SettingsFile, GivesWayToExt) {
