@@ -137,7 +137,8 @@ private:
     bool OpensRecentMovies(const QKeyEvent& key) const;
     // Opens `path` as choosing it in the picker would.
     void OpenRecentMovie(const std::string& path);
-    bool RefuseUnsafeImageExt();
+    // Says why, when the extension or the movie's name cannot go into image names.
+    bool RefuseUnsafeImageNames();
     // Raises the stop flag and waits for the worker, which never waits for us;
     // what it still has to report is dropped.
     void StopWorker();

@@ -13,11 +13,18 @@ void CKivaroDlg::LoadSettings() {
     ::LoadSettings();
 }
 
-bool CKivaroDlg::RefuseUnsafeImageExt() {
-    if (IsSafeImageExt(g_strImageExt))
-        return false;
-    m_desktop.prompt(UnsafeImageExtMessage(g_strImageExt), PromptButtons::Ok);
-    return true;
+bool CKivaroDlg::RefuseUnsafeImageNames() {
+    if (!IsSafeImageExt(g_strImageExt)) {
+        m_desktop.prompt(UnsafeImageExtMessage(g_strImageExt), PromptButtons::Ok);
+        return true;
+    }
+    // The command line refuses such a movie with the same words.
+    const std::string baseName = BaseName(m_strMoviePath);
+    if (HoldsControlCharacter(baseName)) {
+        m_desktop.prompt(ControlCharacterNameMessage(baseName), PromptButtons::Ok);
+        return true;
+    }
+    return false;
 }
 
 void CKivaroDlg::OnExportOne() {
@@ -26,7 +33,7 @@ void CKivaroDlg::OnExportOne() {
     if (m_strLoadedPath.empty())
         return;
     const std::string baseName = BaseName(m_strMoviePath);
-    if (RefuseUnsafeImageExt())
+    if (RefuseUnsafeImageNames())
         return;
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;

@@ -17,7 +17,7 @@ void CKivaroDlg::OnStart() {
     // Asked of the window, not the movie, which the view's reader may hold for a frame.
     if (m_strLoadedPath.empty())
         return;
-    if (RefuseUnsafeImageExt())
+    if (RefuseUnsafeImageNames())
         return;
     if (!EnsureOutDir(m_strOutDir, m_desktop.prompt))
         return;

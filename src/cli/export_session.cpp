@@ -139,15 +139,21 @@ bool ClaimManifest(const CliOptions& options, ProgressDisplay& display, Manifest
 
 int RunExport(const CliOptions& options, Console& console) {
     ProgressDisplay display(console.out, console.style, console.width);
+    std::optional<ManifestRecord> earlier;
+    ManifestWriter manifest;
+    std::vector<std::unique_ptr<MovieJob>> jobs;
+    std::vector<PlannedImages> names;
+    for (const std::string& movie : options.movies) {
+        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest));
+        if (!Interrupted() && job.Plan())
+            names.push_back({job.Path(), job.OutDir(), job.FileNames()});
+    }
     // Refused before any folder is touched: the second movie would overwrite the first.
-    if (const std::optional<std::string> clash =
-            FindNameClash(options.movies, options.outDir, options.name, options.imageExt)) {
+    if (const std::optional<std::string> clash = FindNameClash(names)) {
         display.Say("kivaro-export: " + *clash, true);
         display.Close();
         return kExitBadOptions;
     }
-    std::optional<ManifestRecord> earlier;
-    ManifestWriter manifest;
     if (options.manifest) {
         std::string error;
         if (!ClaimManifest(options, display, manifest, earlier, error)) {
@@ -156,18 +162,19 @@ int RunExport(const CliOptions& options, Console& console) {
             return kExitBadOptions;
         }
     }
-    std::vector<std::unique_ptr<MovieJob>> jobs;
     std::vector<MovieJob*> ready;
     FolderSettler settler(options, console);
     int images = 0;
 
-    for (const std::string& movie : options.movies) {
-        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest));
-        if (Interrupted())
+    for (const auto& owned : jobs) {
+        MovieJob& job = *owned;
+        const bool planned = job.Result() == JobResult::Ready;
+        // Reported at the end as not started.
+        if (planned && Interrupted())
             continue;
-        const bool prepared = job.Prepare();
         if (options.dryRun)
             continue;
+        const bool prepared = planned && job.MakeFolder();
         if (prepared && !options.oneFrame) {
             const std::string refusal = settler.Settle(job.OutDir());
             if (!refusal.empty())

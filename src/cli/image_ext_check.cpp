@@ -1,8 +1,8 @@
 #include "cli/image_ext_check.h"
 
+#include "export/image_naming.h"
 #include "export/image_settings.h"
 
-#include <cstdio>
 #include <exception>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -14,22 +14,6 @@ namespace {
 constexpr const char* kCandidateExts[] = {"bmp", "dib", "exr", "hdr", "jp2", "jpe",  "jpeg",
                                           "jpg", "pbm", "pfm", "pgm", "pic", "png",  "pnm",
                                           "ppm", "pxm", "ras", "sr",  "tif", "tiff", "webp"};
-
-// Control bytes would vanish or garble the terminal.
-std::string Printable(const std::string& text) {
-    std::string shown;
-    for (const char byte : text) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x20 || value == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", value);
-            shown += escaped;
-        } else {
-            shown += byte;
-        }
-    }
-    return shown;
-}
 
 // Whether OpenCV encodes an 8-bit colour frame, as movies give, into `ext`.
 // JPEG 2000 refuses frames under 32 pixels a side, so this one is larger.
@@ -57,7 +41,8 @@ std::string WorkingExts() {
 } // namespace
 
 std::string ImageExtProblem(const std::string& ext, const std::string& source) {
-    const std::string shown = "'" + Printable(ext) + "'";
+    // Control bytes would vanish or garble the terminal.
+    const std::string shown = "'" + ShowControlCharacters(ext) + "'";
     if (!IsSafeImageExt(ext))
         return source + ": the image extension " + shown +
                " cannot be used; give a plain extension such as jpg or png";

@@ -14,6 +14,10 @@ void OnSignal(int signal) {
     std::signal(signal, SIG_DFL);
 }
 
+void OnLostOutput(int) {
+    g_interrupted.store(true);
+}
+
 } // namespace
 
 void CatchInterrupts() {
@@ -23,6 +27,9 @@ void CatchInterrupts() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnLostOutput;
+    sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 bool Interrupted() {

@@ -4,9 +4,11 @@
 #include "cli/options.h"
 #include "cli/quiet_libraries.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,6 +26,15 @@ std::size_t TerminalWidth(int fd) {
     return 80;
 }
 
+// Started with standard output or error closed, the first file we open
+// (the manifest, an image) would take its number and get our messages.
+void OpenClosedStandardFiles() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", O_RDWR);
+    }
+}
+
 DisplayStyle StyleFor(const CliOptions& options) {
     if (options.quiet)
         return DisplayStyle::Quiet;
@@ -35,6 +46,7 @@ DisplayStyle StyleFor(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    OpenClosedStandardFiles();
     SilenceLibraries();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseOutcome parsed = ParseOptions(args, "settings.ini");

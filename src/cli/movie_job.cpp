@@ -141,7 +141,7 @@ MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWri
     m_progress.name = m_path;
 }
 
-bool MovieJob::Prepare() {
+bool MovieJob::Plan() {
     {
         MovieSource source;
         MovieSource::Access cap = source.Acquire();
@@ -170,8 +170,10 @@ bool MovieJob::Prepare() {
     if (!NameImages())
         return false;
     m_progress.total = m_plan.images;
-    if (m_options.dryRun)
-        return true;
+    return true;
+}
+
+bool MovieJob::MakeFolder() {
     if (!EnsureOutDir(m_outDir,
                       [](const std::string&, PromptButtons) { return PromptAnswer::Ok; })) {
         Refuse("cannot use the output folder " + m_outDir + ": " + FolderProblem(m_outDir));
@@ -182,6 +184,14 @@ bool MovieJob::Prepare() {
 
 bool MovieJob::NameImages() {
     const std::string moviePath = AbsolutePath(m_path);
+    // Refused as the window refuses it, in the window's words.
+    for (const std::string& part : m_options.name.NamedParts(moviePath)) {
+        if (HoldsControlCharacter(part)) {
+            Refuse("its images' names would hold a control character:\n" +
+                   Indented(ControlCharacterNameMessage(part)));
+            return false;
+        }
+    }
     std::map<std::string, int> taken;
     m_names.clear();
     m_names.reserve(m_plan.frames.size());

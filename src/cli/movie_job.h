@@ -32,10 +32,12 @@ public:
     // `manifest` may be closed: then nothing is recorded.
     MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest);
 
-    // Opens the movie to check it, plans its frames and names, and, unless
-    // this is a dry run, makes sure the output folder exists. False, with
-    // Message() saying why, when it cannot be exported.
-    bool Prepare();
+    // Opens the movie to check it and plans its frames and names. False,
+    // with Message() saying why, when it cannot be exported.
+    bool Plan();
+    // Once every movie's names are known not to clash: makes sure the output
+    // folder exists. False, with Message() saying why, when it cannot.
+    bool MakeFolder();
     // Once old images are settled: leaves a movie `earlier` says is complete,
     // resumes at the first image not on disk whole, and refuses to replace a
     // file that is there without --overwrite. False when it will not run.
@@ -50,6 +52,8 @@ public:
 
     const std::string& Path() const { return m_path; }
     const std::string& OutDir() const { return m_outDir; }
+    // The planned images' file names, once Plan() has run.
+    const std::vector<std::string>& FileNames() const { return m_names; }
     int PlannedImages() const { return static_cast<int>(m_plan.frames.size() - m_resumeAt); }
     JobResult Result() const { return m_result; }
     // The line that reports the outcome.

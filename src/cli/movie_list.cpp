@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -16,15 +17,44 @@ std::optional<int> Whole(const std::string& text) {
 
 } // namespace
 
-std::vector<std::string> ReadMovieList(std::istream& in) {
+std::optional<std::vector<std::string>> ReadMovieList(std::istream& in, std::string& error) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::streambuf& bytes = *in.rdbuf();
     std::vector<std::string> movies;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            movies.push_back(line);
+    std::string line;
+    std::size_t number = 1;
+    bool markSkipped = false;
+    for (int byte = bytes.sbumpc();; byte = bytes.sbumpc()) {
+        if (byte == std::char_traits<char>::eof() || byte == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > kLongestListLine)
+                break;
+            if (!line.empty())
+                movies.push_back(std::move(line));
+            line.clear();
+            if (byte != '\n')
+                return movies;
+            ++number;
+            continue;
+        }
+        if (byte == '\0') {
+            error = "line " + std::to_string(number) +
+                    " holds a NUL byte: this is no text list of movies";
+            return std::nullopt;
+        }
+        line += static_cast<char>(byte);
+        if (number == 1 && !markSkipped && line == kByteOrderMark) {
+            line.clear();
+            markSkipped = true;
+        }
+        // One byte over the limit may still be the carriage return before a line feed.
+        if (line.size() > kLongestListLine + 1)
+            break;
     }
-    return movies;
+    error = "line " + std::to_string(number) + " is longer than " +
+            std::to_string(kLongestListLine) + " bytes, which no path is";
+    return std::nullopt;
 }
 
 std::optional<Shard> ParseShard(const std::string& text, std::string& error) {

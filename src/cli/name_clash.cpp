@@ -1,8 +1,5 @@
 #include "cli/name_clash.h"
 
-#include "export/movie_paths.h"
-#include "platform/absolute_path.h"
-
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -21,19 +18,20 @@ std::string FolderKey(const std::string& folder) {
 
 } // namespace
 
-std::optional<std::string> FindNameClash(const std::vector<std::string>& movies,
-                                         const std::optional<std::string>& outDir,
-                                         const NameTemplate& name, const std::string& ext) {
-    std::map<std::pair<std::string, std::string>, const std::string*> seen;
-    for (const std::string& movie : movies) {
-        const std::string folder = outDir ? *outDir : ProposeOutDir(movie);
-        // The same frame of both movies: only what the movie puts in the name tells them apart.
-        const RenderedName first = name.Render({AbsolutePath(movie), 0, 0, 1}, ext);
-        const auto [at, fresh] = seen.emplace(std::pair(FolderKey(folder), first.name), &movie);
-        if (!fresh)
-            return *at->second + " and " + movie + " would write images of the same names into " +
-                   folder + "; export them into different folders, or tell them apart with " +
-                   "--name (as in {dir}_{movie}_{frame})";
+std::optional<std::string> FindNameClash(const std::vector<PlannedImages>& movies) {
+    // Every name compared, not a pattern: which frames a movie writes decides
+    // whether "q1" + frame 0 meets "q" + frame 10.
+    std::map<std::pair<std::string, std::string>, const PlannedImages*> seen;
+    for (const PlannedImages& movie : movies) {
+        const std::string folder = FolderKey(movie.folder);
+        for (const std::string& fileName : movie.fileNames) {
+            const auto [at, fresh] = seen.emplace(std::pair(folder, fileName), &movie);
+            if (!fresh && at->second != &movie)
+                return at->second->movie + " and " + movie.movie + " would both write " + fileName +
+                       " into " + movie.folder +
+                       "; export them into different folders, or tell them apart with --name "
+                       "(as in {dir}_{movie}_{frame})";
+        }
     }
     return std::nullopt;
 }

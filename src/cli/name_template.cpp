@@ -163,6 +163,15 @@ RenderedName NameTemplate::Render(const NameFields& fields, std::string_view ext
     return {name, ""};
 }
 
+std::vector<std::string> NameTemplate::NamedParts(const std::string& moviePath) const {
+    std::vector<std::string> parts;
+    if (Uses(Field::Movie) > 0)
+        parts.push_back(BaseName(moviePath));
+    if (Uses(Field::Dir) > 0)
+        parts.push_back(FolderName(moviePath));
+    return parts;
+}
+
 bool NameTemplate::VariesByImage() const {
     return Uses(Field::Frame) + Uses(Field::Time) + Uses(Field::Ms) + Uses(Field::Number) > 0;
 }

@@ -47,6 +47,10 @@ public:
     // The template as it was given.
     const std::string& Text() const { return m_text; }
 
+    // The movie's file name and its folder's, as far as the template puts
+    // them into images' names.
+    std::vector<std::string> NamedParts(const std::string& moviePath) const;
+
     // Whether two images of one movie can get different names.
     bool VariesByImage() const;
     // Whether movies in different folders can get different names.

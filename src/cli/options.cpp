@@ -240,12 +240,21 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
     if (from) {
         std::ifstream file;
         if (*from != "-") {
-            file.open(*from);
+            // A folder opens, and reads as an empty list.
+            std::error_code error;
+            if (std::filesystem::is_directory(*from, error))
+                return refuse("--from: " + *from + " is a folder, not a list of movies");
+            file.open(*from, std::ios::binary);
             if (!file)
                 return refuse("--from: " + *from + " cannot be read");
         }
-        const std::vector<std::string> listed = ReadMovieList(*from == "-" ? sources.input : file);
-        options.movies.insert(options.movies.end(), listed.begin(), listed.end());
+        std::string listError;
+        const std::optional<std::vector<std::string>> listed =
+            ReadMovieList(*from == "-" ? sources.input : file, listError);
+        if (!listed)
+            return refuse("--from: " + (*from == "-" ? std::string("standard input") : *from) +
+                          ": " + listError);
+        options.movies.insert(options.movies.end(), listed->begin(), listed->end());
         options.list = from;
     }
     std::string shardError;
@@ -272,11 +281,12 @@ ParseOutcome ParseOptions(const std::vector<std::string>& args,
         options.every = ParseInterval(*every).microseconds;
 
     options.imageExt = ext ? *ext : ReadImageExt(settingsFile);
-    std::string extProblem =
-        ImageExtProblem(options.imageExt, ext ? std::string("--ext") : settingsFile.string());
-    // settings.ini is read as the window reads it; only the option is spared a doubled dot.
-    if (extProblem.empty() && ext && ext->front() == '.')
-        extProblem = "--ext: give the extension without its dot, as in " + ext->substr(1);
+    // settings.ini loses a leading dot as the window reads it; the option says what to give.
+    const bool dotted = ext && ext->starts_with('.') && IsSafeImageExt(ext->substr(1));
+    const std::string extProblem =
+        dotted
+            ? "--ext: give the extension without its dot, as in " + ext->substr(1)
+            : ImageExtProblem(options.imageExt, ext ? std::string("--ext") : settingsFile.string());
     if (!extProblem.empty())
         return refuse(extProblem);
     ParsedNameTemplate parsedName = NameTemplate::Parse(name);

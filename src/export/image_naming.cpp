@@ -2,6 +2,7 @@
 
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -32,4 +33,37 @@ std::string ImageFileName(const std::string& baseName, int frame, const std::str
 
 std::string ImagePath(const std::string& outDir, const std::string& fileName) {
     return outDir + "/" + fileName;
+}
+
+namespace {
+
+bool IsControlByte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x20 || value == 0x7F;
+}
+
+} // namespace
+
+bool HoldsControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), IsControlByte);
+}
+
+std::string ShowControlCharacters(std::string_view text) {
+    std::string shown;
+    for (const char byte : text) {
+        if (IsControlByte(byte)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
+            shown += escaped;
+        } else {
+            shown += byte;
+        }
+    }
+    return shown;
+}
+
+std::string ControlCharacterNameMessage(std::string_view name) {
+    return "「" + ShowControlCharacters(name) +
+           "」には改行などの制御文字が含まれているため、画像のファイル名に使えません。"
+           "名前を変えてから書き出してください。";
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The longest file name, in bytes, that Linux file systems accept.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
@@ -19,3 +20,15 @@ std::string ImageFileName(const std::string& baseName, int frame, const std::str
 // `fileName` inside `outDir`. The separator is always added, as a folder that
 // already ends in one is still the same folder.
 std::string ImagePath(const std::string& outDir, const std::string& fileName);
+
+// Whether `name` holds a control character (a line feed, a tab, ...). Images
+// named after it are refused: listings and scripts would split or garble them.
+bool HoldsControlCharacter(std::string_view name);
+
+// `text` with each control character written as \xNN, so that a message
+// shows it instead of breaking its lines.
+std::string ShowControlCharacters(std::string_view text);
+
+// Why a movie is refused whose name, or whose folder's name, `name` holds a
+// control character; both exports say it.
+std::string ControlCharacterNameMessage(std::string_view name);

@@ -1,22 +1,14 @@
 #include "export/image_settings.h"
 
+#include "export/image_naming.h"
 #include "platform/utf8.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
 std::string g_strImageExt = "jpg";
-
-namespace {
-
-bool IsControlByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 0x20 || value == 0x7F;
-}
-
-} // namespace
 
 std::string ReadImageExt(const std::filesystem::path& settingsFile) {
     // A folder opens for reading on Linux but has no content to read.
@@ -36,6 +28,10 @@ std::string ReadImageExt(const std::filesystem::path& settingsFile) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (line.starts_with(kByteOrderMark))
         line.erase(0, kByteOrderMark.size());
+    // ".png" names the extension as well as "png" does, and would otherwise
+    // give "clip..png". Anything else is quoted as written when refused.
+    if (line.starts_with('.') && IsSafeImageExt(line.substr(1)))
+        line.erase(0, 1);
     return line;
 }
 
@@ -44,13 +40,12 @@ void LoadSettings() {
 }
 
 bool IsSafeImageExt(const std::string& ext) {
-    if (ext.empty() || ext.find("..") != std::string::npos)
-        return false;
-    for (const char byte : ext) {
-        if (byte == '/' || byte == '\\' || IsControlByte(byte))
-            return false;
-    }
-    return true;
+    // Anything else (a space, a dot, a quote) makes names that scripts and
+    // other programs take apart wrongly.
+    return !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char byte) {
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+               (byte >= '0' && byte <= '9');
+    });
 }
 
 std::string UnsafeImageExtMessage(const std::string& ext) {
@@ -60,16 +55,7 @@ std::string UnsafeImageExtMessage(const std::string& ext) {
     const std::string_view quoted =
         std::string_view(ext).substr(0, cut ? Utf8CharStart(ext, kQuotedBytes) : ext.size());
     // Control characters would be invisible or break the message box text.
-    std::string shown;
-    for (const char byte : quoted) {
-        if (IsControlByte(byte)) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
-            shown += escaped;
-        } else {
-            shown += byte;
-        }
-    }
+    std::string shown = ShowControlCharacters(quoted);
     if (cut)
         shown += "…";
     return "settings.ini の画像拡張子「" + shown +

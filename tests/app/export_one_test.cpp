@@ -1,5 +1,6 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
+#include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
@@ -9,6 +10,7 @@
 #include "scripted_desktop.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -58,6 +60,8 @@ private slots:
     void positionWithoutFrameIsReported();
     void unsafeExtensionIsRefused();
     void extensionComesFromSettingsFile();
+    void settingsExtensionLosesItsDotOrIsRefused();
+    void movieNameWithControlCharacterIsRefused();
     void aClickReturnsBeforeItsFrameIsRead();
 
 private:
@@ -238,6 +242,63 @@ void ExportOneTest::extensionComesFromSettingsFile() {
     dlg.OnExportOne();
     QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{out / "race_000005.png"});
     QCOMPARE(ReadFrameIndexFromFile(out / "race_000005.png"), 5);
+}
+
+void ExportOneTest::settingsExtensionLosesItsDotOrIsRefused() {
+    struct Case {
+        const char* firstLine;
+        const char* written; // none: refused
+    };
+    for (const Case& test :
+         {Case{".png", "race_000005.png"}, Case{"jpg rm", nullptr}, Case{"tar.gz", nullptr}}) {
+        const fs::path home = fs::current_path();
+        fs::current_path(m_dir.Path());
+        std::ofstream(m_dir / "settings.ini") << test.firstLine << "\n";
+        CKivaroDlg dlg;
+        fs::current_path(home);
+        fs::remove(m_dir / "settings.ini");
+        m_desktop = ScriptedDesktop();
+        dlg.SetDesktop(m_desktop.Services());
+        const fs::path out = m_dir / "out-settings";
+        fs::remove_all(out);
+        Prepare(dlg, m_race, out);
+        dlg.m_bar.m_nPos = 5;
+
+        dlg.OnExportOne();
+
+        if (test.written) {
+            QTRY_COMPARE(FilesIn(out), std::vector<fs::path>{out / test.written});
+            QVERIFY(m_desktop.questions.empty());
+        } else {
+            QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+            QCOMPARE(m_desktop.questions[0].first, UnsafeImageExtMessage(test.firstLine));
+            QVERIFY(!fs::exists(out));
+        }
+    }
+}
+
+// Image names that would hold a line feed are refused, whichever button asks,
+// in the words kivaro-export uses for such a movie.
+void ExportOneTest::movieNameWithControlCharacterIsRefused() {
+    const fs::path movie = m_dir / "nl\nname.mp4";
+    fs::copy_file(m_race, movie, fs::copy_options::overwrite_existing);
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    const fs::path out = m_dir / "out-control";
+    Prepare(dlg, movie, out);
+    for (const int button : {kIdExportOne, kIdStart}) {
+        m_desktop.questions.clear();
+        auto* const pushButton = static_cast<QPushButton*>(dlg.GetDlgItem(button));
+        QVERIFY(pushButton->isEnabled());
+
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+
+        QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+        QCOMPARE(m_desktop.questions[0].first, ControlCharacterNameMessage("nl\nname"));
+        QVERIFY(!fs::exists(out));
+        QVERIFY(!dlg.GetDlgItem(kIdStop)->isEnabled());
+    }
 }
 
 // The view's reader holds the movie for a frame: the click neither waits for

@@ -25,7 +25,7 @@ std::string ReadAll(const fs::path& file) {
 } // namespace
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd,
-                       const CliLimits& limits) {
+                       const CliLimits& limits, CliOutput output) {
     // Files, not pipes, so that a chatty child never blocks on a full pipe.
     const std::string outFile = (m_capture / "out").string();
     const std::string errFile = (m_capture / "err").string();
@@ -35,14 +35,22 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
     for (std::string& arg : command)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (output == CliOutput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    m_pipeReader = pipeEnds[0];
 
     m_pid = fork();
     if (m_pid < 0)
         throw std::runtime_error("fork failed");
     if (m_pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = output == CliOutput::Pipe
+                            ? pipeEnds[1]
+                            : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = output == CliOutput::Pipe
+                            ? pipeEnds[1]
+                            : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
             _exit(127);
@@ -60,6 +68,8 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (pipeEnds[1] >= 0)
+        close(pipeEnds[1]);
 }
 
 CliProcess::~CliProcess() {

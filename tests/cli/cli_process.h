@@ -22,12 +22,18 @@ struct CliLimits {
     std::optional<rlim_t> fileBytes;
 };
 
+// Where the program's standard output and error go.
+enum class CliOutput {
+    Files, // read back by Wait()
+    Pipe,  // both into one pipe, read through PipeReader(), as `2>&1 | head` would
+};
+
 // The built kivaro-export running with `args` in the folder `cwd`, standard
 // input from /dev/null. Waits for it when it goes.
 class CliProcess {
 public:
     CliProcess(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-               const CliLimits& limits = {});
+               const CliLimits& limits = {}, CliOutput output = CliOutput::Files);
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -36,10 +42,13 @@ public:
     bool Running();
     void Signal(int signal);
     CliRun Wait();
+    // The reading end of the pipe, ours to close; -1 with CliOutput::Files.
+    int PipeReader() const { return m_pipeReader; }
 
 private:
     TempDir m_capture{"kivaro-cli-out"};
     pid_t m_pid = -1;
+    int m_pipeReader = -1;
     int m_status = 0;
     bool m_ended = false;
 };

@@ -113,6 +113,15 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder) {
     return files;
 }
 
+std::size_t EntriesIn(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 std::map<std::string, int> IndicesIn(const fs::path& folder) {
     std::map<std::string, int> indices;
     std::error_code error;

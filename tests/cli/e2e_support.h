@@ -27,6 +27,9 @@ void ExportOneAsTheWindow(const std::filesystem::path& movie, const std::filesys
 // Every regular file in `folder` by name, with its bytes. Empty when there is no folder.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder);
 
+// How many entries `folder` holds; 0 when there is no folder.
+std::size_t EntriesIn(const std::filesystem::path& folder);
+
 // Every entry in `folder` by name, with the index the image in it carries
 // (-1 when it carries none).
 std::map<std::string, int> IndicesIn(const std::filesystem::path& folder);

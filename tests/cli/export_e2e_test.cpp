@@ -385,6 +385,54 @@ TEST_F(Cli, SameNamesIntoOneFolderAreRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// A movie named so is refused in the window's words, however it was given;
+// the others still run.
+TEST_F(Cli, MovieWhoseImageNamesWouldHoldAControlCharacterIsRefused) {
+    const fs::path good = Movie("good", 10);
+    const fs::path list = m_dir / "movies.txt";
+    for (const std::string stem : {"nl\nname", "tab\tname"}) {
+        SCOPED_TRACE(stem);
+        const fs::path named = m_dir / (stem + ".mp4");
+        fs::copy_file(good, named, fs::copy_options::overwrite_existing);
+        // A list cannot hold a line feed inside a name, so that one comes as an argument.
+        const bool listed = stem.find('\n') == std::string::npos;
+        std::ofstream(list) << (listed ? named.string() + "\n" : "");
+        std::vector<std::string> args{good.string(), "-i", "5", "--clear", "yes"};
+        if (listed)
+            args.insert(args.end(), {"--from", list.string()});
+        else
+            args.push_back(named.string());
+
+        const CliRun run = Run(args);
+
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, ControlCharacterNameMessage(stem))) << run.err;
+        EXPECT_FALSE(fs::exists(ProposeOutDir(named.string())));
+        EXPECT_EQ(IndicesIn(m_dir / "good_images"), ImagesOf("good", {0, 5}));
+    }
+}
+
+// q1 + frame 0 and q + frame 10 are one name: found from the frames each
+// movie writes, before the first of them writes anything.
+TEST_F(Cli, NamesThatRunTogetherAreRefusedBeforeAnythingIsWritten) {
+    const fs::path longer = Movie("q1", 120);
+    const fs::path shorter = Movie("q", 120);
+    const fs::path out = m_dir / "stills";
+
+    const CliRun together = Run({longer.string(), shorter.string(), "--out", out.string(), "--name",
+                                 "{movie}{frame:1}", "-i", "10"});
+    EXPECT_EQ(together.exitCode, 2) << together.err;
+    EXPECT_TRUE(Contains(together.err, longer.string() + " and " + shorter.string() +
+                                           " would both write q10.jpg"))
+        << together.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    const CliRun apart = Run({longer.string(), shorter.string(), "--out", out.string(), "--name",
+                              "{movie}_{frame:1}", "-i", "10"});
+    EXPECT_EQ(apart.exitCode, 0) << apart.err;
+    EXPECT_EQ(FilesIn(out).size(), 24U);
+}
+
 // Images are written behind the reading, so the run has queued more when it
 // learns of the failure; the report still counts only what is on disk.
 TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
@@ -467,15 +515,6 @@ TEST_F(Cli, VersionIsTheProjects) {
 } // namespace
 
 namespace {
-
-std::size_t EntriesIn(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
-}
 
 TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
     constexpr int kFrames = 3000;

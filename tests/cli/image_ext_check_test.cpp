@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtCase{"UpAFolder", "../x", {"'../x' cannot be used"}},
                     ExtCase{"IntoAFolder", "a/b", {"'a/b' cannot be used"}},
                     ExtCase{"Empty", "", {"'' cannot be used"}},
-                    ExtCase{"ControlByte", "jp\ng", {"'jp\\x0Ag' cannot be used"}}),
+                    ExtCase{"ControlByte", "jp\ng", {"'jp\\x0Ag' cannot be used"}},
+                    ExtCase{"Space", "jpg rm", {"'jpg rm' cannot be used"}},
+                    ExtCase{"LeadingDot", ".png", {"'.png' cannot be used"}}),
     [](const testing::TestParamInfo<ExtCase>& test) { return std::string(test.param.what); });
 
 TEST(ImageExtSource, IsNamedInTheProblem) {

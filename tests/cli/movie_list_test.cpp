@@ -8,8 +8,9 @@ namespace {
 
 TEST(MovieList, OnePathALineBlankLinesSkipped) {
     std::istringstream in("a.mp4\r\n\nsub dir/映画 1.mp4\n  spaced.mkv  \nlast.avi");
-    EXPECT_EQ(ReadMovieList(in), (std::vector<std::string>{"a.mp4", "sub dir/映画 1.mp4",
-                                                           "  spaced.mkv  ", "last.avi"}));
+    std::string error;
+    EXPECT_EQ(ReadMovieList(in, error), (std::vector<std::string>{"a.mp4", "sub dir/映画 1.mp4",
+                                                                  "  spaced.mkv  ", "last.avi"}));
 }
 
 TEST(MovieList, ShardsShareTheSortedListOutWhateverItsOrder) {

@@ -1,4 +1,6 @@
 #include "cli/name_clash.h"
+#include "cli/name_template.h"
+#include "export/movie_paths.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -14,7 +16,21 @@ struct ClashCase {
     // The two movies the message must name; empty when they may go together.
     std::vector<std::string> clashing;
     const char* nameTemplate = "{movie}_{frame}";
+    // The frames each movie writes, by its place; frame 0 alone for those not given.
+    std::vector<std::vector<int>> plans = {};
 };
+
+void PrintTo(const ClashCase& clash, std::ostream* out) {
+    *out << clash.name;
+}
+
+// first, first + step, ... below end.
+std::vector<int> Every(int step, int end) {
+    std::vector<int> frames;
+    for (int frame = 0; frame < end; frame += step)
+        frames.push_back(frame);
+    return frames;
+}
 
 class NameClash : public testing::TestWithParam<ClashCase> {};
 
@@ -22,8 +38,25 @@ TEST_P(NameClash, IsFoundBeforeAnythingIsWritten) {
     const ClashCase& param = GetParam();
     const ParsedNameTemplate name = NameTemplate::Parse(param.nameTemplate);
     ASSERT_EQ(name.problem, "");
-    const std::optional<std::string> clash =
-        FindNameClash(param.movies, param.outDir, name.nameTemplate, "jpg");
+    // Named as a run names them, a frame every 40 ms.
+    std::vector<std::vector<std::string>> fileNames(param.movies.size());
+    std::vector<PlannedImages> planned;
+    for (std::size_t at = 0; at < param.movies.size(); ++at) {
+        const std::string& movie = param.movies[at];
+        const std::vector<int> frames = at < param.plans.size() ? param.plans[at] : Every(1, 1);
+        for (std::size_t image = 0; image < frames.size(); ++image) {
+            const int frame = frames[image];
+            const RenderedName rendered = name.nameTemplate.Render(
+                {movie, frame, frame * 40000LL, static_cast<int>(image) + 1}, "jpg");
+            ASSERT_EQ(rendered.problem, "");
+            fileNames[at].push_back(rendered.name + ".jpg");
+        }
+        planned.push_back(
+            {movie, param.outDir ? *param.outDir : ProposeOutDir(movie), fileNames[at]});
+    }
+
+    const std::optional<std::string> clash = FindNameClash(planned);
+
     if (param.clashing.empty()) {
         EXPECT_EQ(clash, std::nullopt);
         return;
@@ -71,7 +104,68 @@ INSTANTIATE_TEST_SUITE_P(
                               {"/a/one.mp4", "/a/two.mp4"},
                               "/stills",
                               {"/a/one.mp4", "/a/two.mp4"},
-                              "still_{n}"}),
+                              "still_{n}"},
+                    // q1 + frame 0 is q + frame 10.
+                    ClashCase{"MovieRunsIntoAnUnpaddedFrame",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "{movie}{frame:1}",
+                              {Every(10, 120), Every(10, 120)}},
+                    ClashCase{"UnpaddedFramesThatNeverMeet",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {},
+                              "{movie}{frame:1}",
+                              {Every(1, 6), Every(1, 10)}},
+                    ClashCase{"UnpaddedEachBesideItsMovie",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              std::nullopt,
+                              {},
+                              "{movie}{frame:1}",
+                              {Every(10, 120), Every(10, 120)}},
+                    ClashCase{"SeparatorKeepsUnpaddedFramesApart",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {},
+                              "{movie}_{frame:1}",
+                              {Every(1, 200), Every(1, 200)}},
+                    // q1 + 000000 is q + 1000000, as six digits only pad.
+                    ClashCase{"PaddedFrameOfALongMovie",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "{movie}{frame}",
+                              {Every(1, 3), {999999, 1000000}}},
+                    ClashCase{"PaddedFramesOfShortMovies",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {},
+                              "{movie}{frame}",
+                              {Every(1, 200), Every(1, 200)}},
+                    ClashCase{"FrameBeforeTheMovie",
+                              {"/p/0q.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {"/p/0q.mp4", "/p/q.mp4"},
+                              "{frame:1}{movie}",
+                              {Every(1, 2), Every(10, 20)}},
+                    ClashCase{"FolderRunsIntoTheMovie",
+                              {"/a1/q.mp4", "/a/1q.mp4"},
+                              "/stills",
+                              {"/a1/q.mp4", "/a/1q.mp4"},
+                              "{dir}{movie}_{frame}"},
+                    ClashCase{"NumberRunsIntoTheMovie",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "{movie}{n}",
+                              {Every(1, 12), Every(1, 12)}},
+                    ClashCase{"NumberThatStopsShort",
+                              {"/p/q1.mp4", "/p/q.mp4"},
+                              "/stills",
+                              {},
+                              "{movie}{n}",
+                              {Every(1, 12), Every(1, 10)}}),
     [](const testing::TestParamInfo<ClashCase>& test) { return std::string(test.param.name); });
 
 } // namespace

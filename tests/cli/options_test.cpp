@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ExtWithControlByte", {"m.mp4", "--ext", "jp\tg"}, "'jp\\x09g'"},
         RefusedCase{"ExtEmpty", {"m.mp4", "--ext", ""}, "--ext"},
         RefusedCase{"ExtWithItsDot", {"m.mp4", "--ext", ".png"}, "as in png"},
+        RefusedCase{"ExtWithASpace", {"m.mp4", "--ext", "jpg rm"}, "'jpg rm' cannot be used"},
         RefusedCase{"ExtWithoutEncoder", {"m.mp4", "--ext", "docx"}, "no image encoder"},
         RefusedCase{"UnknownOption", {"m.mp4", "--colour"}, "--colour"},
         RefusedCase{"StartTimeAfterEndTime",
@@ -247,6 +248,127 @@ TEST(Options, MoviesFromListsAndShards) {
     }
 }
 
+// Standard input that never ends, as `cat /dev/zero |` gives.
+class EndlessInput : public std::streambuf {
+public:
+    explicit EndlessInput(std::string pattern) : m_pattern(std::move(pattern)) {
+        setg(m_pattern.data(), m_pattern.data(), m_pattern.data() + m_pattern.size());
+    }
+
+protected:
+    int_type underflow() override {
+        setg(m_pattern.data(), m_pattern.data(), m_pattern.data() + m_pattern.size());
+        return traits_type::to_int_type(m_pattern.front());
+    }
+
+private:
+    std::string m_pattern;
+};
+
+struct ListCase {
+    const char* name;
+    // "-" reads `endless` as standard input; a path from / is used as it is;
+    // any other is a file of `content` in the test's folder.
+    std::string from;
+    std::string content;
+    std::string endless;
+    const char* reason;              // in the refusal; none when the list is read
+    std::vector<std::string> movies; // when it is read
+};
+
+void PrintTo(const ListCase& list, std::ostream* out) {
+    *out << list.name;
+}
+
+class MovieListFile : public testing::TestWithParam<ListCase> {
+protected:
+    TempDir m_dir{"kivaro-cli-from"};
+};
+
+// Whatever the list holds, reading it ends: ctest's timeout is the bound.
+TEST_P(MovieListFile, IsReadOrRefusedByLine) {
+    const ListCase& list = GetParam();
+    std::string from = list.from;
+    if (from == "folder") {
+        fs::create_directory(m_dir / from);
+        from = (m_dir / from).string();
+    } else if (from != "-" && from.front() != '/') {
+        std::ofstream(m_dir / from, std::ios::binary) << list.content;
+        from = (m_dir / from).string();
+    }
+    EndlessInput endless(list.endless.empty() ? std::string(1, '\n') : list.endless);
+    std::istream input(&endless);
+
+    const ParseOutcome outcome = ParseOptions({"--from", from}, "no-settings.ini",
+                                              {input, [](const char*) { return nullptr; }});
+
+    if (list.reason == nullptr) {
+        ASSERT_TRUE(outcome.options) << outcome.error;
+        EXPECT_EQ(outcome.options->movies, list.movies);
+        return;
+    }
+    EXPECT_FALSE(outcome.options);
+    EXPECT_EQ(outcome.exitCode, kExitBadOptions);
+    EXPECT_NE(outcome.error.find(list.reason), std::string::npos) << outcome.error;
+}
+
+const std::string kLongestPath(kLongestListLine, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MovieListFile,
+    testing::Values(
+        ListCase{"LongestPathIsTaken",
+                 "list.txt",
+                 "a.mp4\r\n" + kLongestPath + "\r\n",
+                 "",
+                 nullptr,
+                 {"a.mp4", kLongestPath}},
+        ListCase{"LineLongerThanAPath",
+                 "list.txt",
+                 "a.mp4\n\n" + kLongestPath + "x\n",
+                 "",
+                 "line 3 is longer than 4096 bytes",
+                 {}},
+        ListCase{"LastLineLongerThanAPath",
+                 "list.txt",
+                 "a.mp4\n" + kLongestPath + "\r\r",
+                 "",
+                 "line 2 is longer than 4096 bytes",
+                 {}},
+        ListCase{"NulByte",
+                 "list.txt",
+                 std::string("a.mp4\nb\0.mp4\n", 13),
+                 "",
+                 "line 2 holds a NUL byte",
+                 {}},
+        ListCase{"ByteOrderMarkSkipped",
+                 "list.txt",
+                 "\xEF\xBB\xBF"
+                 "a.mp4\nb.mp4\n",
+                 "",
+                 nullptr,
+                 {"a.mp4", "b.mp4"}},
+        ListCase{"ByteOrderMarkOnlyAtTheStart",
+                 "list.txt",
+                 "a.mp4\n\xEF\xBB\xBF"
+                 "b.mp4\n",
+                 "",
+                 nullptr,
+                 {"a.mp4", "\xEF\xBB\xBF"
+                           "b.mp4"}},
+        ListCase{"Folder", "folder", "", "", "is a folder, not a list of movies", {}},
+        ListCase{"DevZero", "/dev/zero", "", "", "line 1 holds a NUL byte", {}},
+        ListCase{"DevUrandom", "/dev/urandom", "", "", "/dev/urandom: line ", {}},
+        ListCase{"EndlessZeroes",
+                 "-",
+                 "",
+                 std::string(1, '\0'),
+                 "standard input: line 1 holds a NUL byte",
+                 {}},
+        ListCase{
+            "EndlessLine", "-", "", "x", "standard input: line 1 is longer than 4096 bytes", {}}),
+    [](const testing::TestParamInfo<ListCase>& test) { return std::string(test.param.name); });
+
 class SettingsFile : public testing::Test {
 protected:
     fs::path Write(const std::string& content) {
@@ -266,7 +388,18 @@ TEST_F(SettingsFile, NamesTheDefaultExtensionAsTheWindowReadsIt) {
 TEST_F(SettingsFile, WithADotIsTakenAsTheWindowTakesIt) {
     const ParseOutcome outcome = ParseOptions({"m.mp4"}, Write(".png\n"));
     ASSERT_TRUE(outcome.options) << outcome.error;
-    EXPECT_EQ(outcome.options->imageExt, ".png");
+    EXPECT_EQ(outcome.options->imageExt, "png");
+}
+
+// What the window refuses, by the same rule.
+TEST_F(SettingsFile, WithMoreThanLettersAndDigitsIsRefusedByName) {
+    for (const std::string ext : {"jpg rm", "..png", "tar.gz", "jpg-2", "\xE7\x94\xBB"}) {
+        const fs::path file = Write(ext + "\n");
+        const ParseOutcome outcome = ParseOptions({"m.mp4"}, file);
+        EXPECT_EQ(outcome.exitCode, kExitBadOptions) << ext;
+        EXPECT_NE(outcome.error.find(file.string() + ": the image extension"), std::string::npos)
+            << outcome.error;
+    }
 }
 
 TEST_F(SettingsFile, GivesWayToExt) {

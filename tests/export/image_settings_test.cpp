@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"TwoLines", "png\nbmp\n", "png"},
         SettingsCase{"TwoWindowsLines", "png\r\nbmp\r\n", "png"},
         SettingsCase{"NoLineFeed", "png", "png"}, SettingsCase{"BlanksKept", " png \n", " png "},
-        SettingsCase{"LeadingDotKept", ".png\n", ".png"},
+        SettingsCase{"LeadingDotDropped", ".png\n", "png"},
+        SettingsCase{"DotsBeforeNoPlainExtensionKept", "..png\n", "..png"},
+        SettingsCase{"InnerDotKept", "tar.gz\n", "tar.gz"},
         SettingsCase{"CarriageReturnWithoutLineFeedKept", "png\r", "png\r"},
         SettingsCase{"EmptyFile", "", ""}, SettingsCase{"EmptyFirstLine", "\nbmp\n", ""},
         SettingsCase{"ByteOrderMarkDropped", "\xEF\xBB\xBFpng\r\n", "png"},
@@ -83,16 +85,19 @@ TEST_P(ImageExtSafety, AcceptsOnlyPlainNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageExtSafety,
-    testing::Values(SafetyCase{"Jpg", "jpg", true}, SafetyCase{"Png", "png", true},
-                    SafetyCase{"UpperCase", "JPEG", true}, SafetyCase{"InnerDot", "tar.gz", true},
-                    SafetyCase{"LeadingDot", ".png", true},
-                    SafetyCase{"Multibyte", "\xE7\x94\xBB", true}, // 画
-                    SafetyCase{"Empty", "", false}, SafetyCase{"ParentFolder", "../x", false},
-                    SafetyCase{"DotDot", "..", false}, SafetyCase{"DotDotInside", "a..b", false},
-                    SafetyCase{"Slash", "a/b", false}, SafetyCase{"Backslash", "a\\b", false},
-                    SafetyCase{"Tab", "jp\tg", false}, SafetyCase{"CarriageReturn", "jpg\r", false},
-                    SafetyCase{"Nul", std::string("jp\0g", 4), false},
-                    SafetyCase{"Delete", "jpg\x7F", false}),
+    testing::Values(
+        SafetyCase{"Jpg", "jpg", true}, SafetyCase{"Png", "png", true},
+        SafetyCase{"UpperCase", "JPEG", true}, SafetyCase{"Digits", "jp2", true},
+        SafetyCase{"InnerDot", "tar.gz", false}, SafetyCase{"LeadingDot", ".png", false},
+        SafetyCase{"Space", "jpg rm", false}, SafetyCase{"Blanks", " png ", false},
+        SafetyCase{"Dash", "jpg-x", false}, SafetyCase{"Quote", "jpg'", false},
+        SafetyCase{"Multibyte", "\xE7\x94\xBB", false},                                // 画
+        SafetyCase{"FullWidthLetters", "\xEF\xBD\x8A\xEF\xBD\x90\xEF\xBD\x87", false}, // ｊｐｇ
+        SafetyCase{"Empty", "", false}, SafetyCase{"ParentFolder", "../x", false},
+        SafetyCase{"DotDot", "..", false}, SafetyCase{"DotDotInside", "a..b", false},
+        SafetyCase{"Slash", "a/b", false}, SafetyCase{"Backslash", "a\\b", false},
+        SafetyCase{"Tab", "jp\tg", false}, SafetyCase{"CarriageReturn", "jpg\r", false},
+        SafetyCase{"Nul", std::string("jp\0g", 4), false}, SafetyCase{"Delete", "jpg\x7F", false}),
     [](const testing::TestParamInfo<SafetyCase>& tested) { return tested.param.name; });
 
 TEST(UnsafeImageExtMessage, NamesTheFileAndTheExtension) {
