@@ -35,7 +35,11 @@ std::optional<std::vector<std::string>> ReadMovieList(std::istream& in, std::str
             line.clear();
             if (byte != '\n')
                 return movies;
-            ++number;
+            if (++number > kMostListLines) {
+                error = "the list goes on past line " + std::to_string(kMostListLines) +
+                        "; split it into lists of fewer movies";
+                return std::nullopt;
+            }
             continue;
         }
         if (byte == '\0') {

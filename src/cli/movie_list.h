@@ -9,12 +9,16 @@
 
 // No path is longer (PATH_MAX), so a longer line is no movie.
 inline constexpr std::size_t kLongestListLine = 4096;
+// Far more movies than a run can take, and few enough to hold: an endless
+// list of short lines (`yes |`) ends here.
+inline constexpr std::size_t kMostListLines = 1'000'000;
 
 // One movie path per line; blank lines are skipped, a carriage return before
 // the line feed is no part of the name, nor is a byte-order mark that starts
 // the list. None, with `error` saying which line, when a line is longer than
-// kLongestListLine or holds a NUL byte (the list is no text). Reads no
-// further than that line, so an endless list of either ends.
+// kLongestListLine or holds a NUL byte (the list is no text), or when the
+// list goes on past kMostListLines. Reads no further than that line, so an
+// endless list ends.
 std::optional<std::vector<std::string>> ReadMovieList(std::istream& in, std::string& error);
 
 // The K-th of N equal parts of a movie list, K counted from 1.

@@ -366,7 +366,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "standard input: line 1 holds a NUL byte",
                  {}},
         ListCase{
-            "EndlessLine", "-", "", "x", "standard input: line 1 is longer than 4096 bytes", {}}),
+            "EndlessLine", "-", "", "x", "standard input: line 1 is longer than 4096 bytes", {}},
+        ListCase{"EndlessShortLines",
+                 "-",
+                 "",
+                 "y\n",
+                 "standard input: the list goes on past line 1000000",
+                 {}},
+        ListCase{"EndlessBlankLines",
+                 "-",
+                 "",
+                 "\n",
+                 "standard input: the list goes on past line 1000000",
+                 {}}),
     [](const testing::TestParamInfo<ListCase>& test) { return std::string(test.param.name); });
 
 class SettingsFile : public testing::Test {
