@@ -162,7 +162,8 @@ void CKivaroDlg::ConnectCommands() {
 }
 
 void CKivaroDlg::OnStepBackInterval() {
-    UpdateData(true);
+    if (!UpdateData(true))
+        return;
     // The interval may be any 32-bit number; its negation must not overflow.
     m_bar.Step(m_nInterval == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
                                                               : -m_nInterval);
@@ -177,7 +178,8 @@ void CKivaroDlg::OnStepForward() {
 }
 
 void CKivaroDlg::OnStepForwardInterval() {
-    UpdateData(true);
+    if (!UpdateData(true))
+        return;
     m_bar.Step(m_nInterval);
 }
 

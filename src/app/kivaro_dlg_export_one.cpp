@@ -28,7 +28,9 @@ bool CKivaroDlg::RefuseUnsafeImageNames() {
 }
 
 void CKivaroDlg::OnExportOne() {
-    UpdateData(true);
+    // A refused field stops the command, as its message says.
+    if (!UpdateData(true))
+        return;
     // Asked of the window, not the movie, which the view's reader or a run may hold.
     if (m_strLoadedPath.empty())
         return;

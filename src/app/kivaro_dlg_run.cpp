@@ -11,7 +11,9 @@
 #include "platform/absolute_path.h"
 
 void CKivaroDlg::OnStart() {
-    UpdateData(true);
+    // Never a run at the interval the refused field no longer shows.
+    if (!UpdateData(true))
+        return;
     // A stopped run may still be finishing its frame; it never waits for us.
     StopWorker();
     // Asked of the window, not the movie, which the view's reader may hold for a frame.

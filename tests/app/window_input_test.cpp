@@ -60,6 +60,8 @@ private slots:
     void enterTakesTheFieldAndKeepsTheWindow();
     void escapeNeverClosesTheWindow();
     void badIntervalIsSaidOnceForOneEnter();
+    void refusedIntervalStopsTheCommand_data();
+    void refusedIntervalStopsTheCommand();
     void fileDroppedOnAFieldLoads();
     void contextMenuIsNoLeavingOfThePathField();
     void failedLoadClearsTheViewAndSaysWhy();
@@ -142,6 +144,39 @@ void WindowInputTest::badIntervalIsSaidOnceForOneEnter() {
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
     QCOMPARE(m_desktop.questions[0].first, std::string("整数を入力してください。"));
     QVERIFY(dlg.isVisible());
+}
+
+void WindowInputTest::refusedIntervalStopsTheCommand_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("start") << int(kIdStart);
+    QTest::newRow("export one") << int(kIdExportOne);
+    QTest::newRow("step back by the interval") << int(kIdStepBackInterval);
+    QTest::newRow("step forward by the interval") << int(kIdStepForwardInterval);
+}
+
+// After 「整数を入力してください。」 the button does nothing, rather than act on
+// the interval the field no longer shows.
+void WindowInputTest::refusedIntervalStopsTheCommand() {
+    QFETCH(int, button);
+    CKivaroDlg dlg;
+    Show(dlg);
+    OpenByTyping(dlg, m_movie);
+    const fs::path out = m_dir / ("refused-" + std::to_string(button));
+    TypeInto(dlg, kIdOutDir, QString::fromStdString(out.string()));
+    TypeInto(dlg, kIdInterval, "10");
+    QTest::keyClick(Edit(dlg, kIdInterval), Qt::Key_Return);
+    QCOMPARE(dlg.m_nInterval, 10);
+    dlg.m_bar.m_nPos = 40;
+
+    TypeInto(dlg, kIdInterval, "abc");
+    QTest::mouseClick(dlg.GetDlgItem(button), Qt::LeftButton);
+    QCOMPARE(m_desktop.questions.size(), std::size_t{1});
+    QCOMPARE(m_desktop.questions[0].first, std::string("整数を入力してください。"));
+    QCOMPARE(dlg.m_bar.m_nPos.load(), 40);
+    QVERIFY(dlg.GetDlgItem(kIdStart)->isEnabled());
+    QVERIFY(!dlg.GetDlgItem(kIdStop)->isEnabled());
+    // Nothing written, not even the folder a start or an export would make.
+    QVERIFY(!fs::exists(out));
 }
 
 void WindowInputTest::fileDroppedOnAFieldLoads() {
