@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -73,16 +74,26 @@ bool WriteAll(int file, std::span<const unsigned char> bytes) {
 }
 
 // Fails with EEXIST when anything is at `path`. Where the file system refuses
-// such a rename (EINVAL), a hard link does the same; the temporary name then goes.
+// such a rename, a hard link does the same; the temporary name then goes.
 bool MoveWithoutReplacing(const std::string& temporary, const std::string& path) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL)
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
-    if (::link(temporary.c_str(), path.c_str()) != 0)
+    if (::link(temporary.c_str(), path.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
-    ::unlink(temporary.c_str());
-    return true;
+    // Neither (vfat through FUSE): a look, then a plain rename. Only a file
+    // made at `path` within that one rename could be replaced.
+    struct stat there;
+    if (::lstat(path.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 bool Move(const std::string& temporary, const std::string& path, bool replace) {

@@ -20,6 +20,8 @@ struct CliLimits {
     // RLIMIT_FSIZE, with SIGXFSZ ignored: a write past it fails with EFBIG, as
     // on a full disk. It also bounds what standard output and error can hold.
     std::optional<rlim_t> fileBytes;
+    // LD_PRELOAD for the program alone.
+    std::optional<std::string> preload = {};
 };
 
 // Where the program's standard output and error go.
