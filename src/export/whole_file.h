@@ -15,3 +15,8 @@
 // where the gap is that one rename.
 WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned char> bytes,
                            bool replace = true);
+
+// Removes from `folder` the temporary files of writes that no live process
+// holds: those a killed run left behind. Anything else stays, whatever its
+// name looks like.
+void RemoveAbandonedTemporaries(const std::string& folder);

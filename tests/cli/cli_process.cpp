@@ -102,6 +102,26 @@ void CliProcess::Signal(int signal) {
         kill(m_pid, signal);
 }
 
+void CliProcess::Pause() {
+    if (!Running())
+        return;
+    kill(m_pid, SIGSTOP);
+    int status = 0;
+    while (waitpid(m_pid, &status, WUNTRACED) != m_pid) {
+        if (errno != EINTR)
+            return;
+    }
+    if (!WIFSTOPPED(status)) {
+        m_status = status;
+        m_ended = true;
+    }
+}
+
+void CliProcess::Resume() {
+    if (!m_ended)
+        kill(m_pid, SIGCONT);
+}
+
 CliRun CliProcess::Wait() {
     while (!m_ended) {
         if (waitpid(m_pid, &m_status, 0) == m_pid || errno != EINTR)

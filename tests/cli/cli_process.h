@@ -43,6 +43,9 @@ public:
     // Whether it has not ended yet.
     bool Running();
     void Signal(int signal);
+    // SIGSTOP, back once every thread of it has stopped; Resume lets it go on.
+    void Pause();
+    void Resume();
     CliRun Wait();
     // The reading end of the pipe, ours to close; -1 with CliOutput::Files.
     int PipeReader() const { return m_pipeReader; }
