@@ -5,6 +5,7 @@
 #include "export/image_encoder.h"
 #include "export/image_naming.h"
 #include "export/movie_border.h"
+#include "export/whole_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -197,6 +198,7 @@ unsigned ExportThreadProc(MovieSource& source, const ExportSettings& settings,
                           ExportControls controls, ExportEvents& events) {
     bool opened = false;
     int position = controls.range.m_nStart.load();
+    RemoveAbandonedTemporaries(settings.outDir);
     {
         MovieSource::Access cap = source.Acquire();
         opened = cap.IsOpened();

@@ -2,6 +2,9 @@
 
 #include "export/export_messages.h"
 #include "export/image_writer.h"
+#include "export/whole_file.h"
+
+#include <filesystem>
 
 cv::Mat ExportImage(MovieSource::Access& cap, int frame, const Border& border,
                     const ImageSize& size) {
@@ -20,6 +23,7 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
         result.message = NoFrameMessage(frame);
         return result;
     }
+    RemoveAbandonedTemporaries(std::filesystem::path(path).parent_path().string());
     const WriteResult written = WriteImage(path, image, options);
     result.ok = written.ok;
     if (written.ok)

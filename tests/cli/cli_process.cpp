@@ -7,6 +7,7 @@
 #include <linux/capability.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,17 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
     for (std::string& arg : command)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // Made before the fork: after it, only what is safe in a signal handler.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (!limits.preload || std::string_view(*entry).substr(0, 11) != "LD_PRELOAD=")
+            environment.emplace_back(*entry);
+    if (limits.preload)
+        environment.push_back("LD_PRELOAD=" + *limits.preload);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int pipeEnds[2] = {-1, -1};
     if (output == CliOutput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -65,7 +77,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
             if (setrlimit(RLIMIT_FSIZE, &bytes) != 0)
                 _exit(127);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pipeEnds[1] >= 0)
@@ -88,6 +100,26 @@ bool CliProcess::Running() {
 void CliProcess::Signal(int signal) {
     if (Running())
         kill(m_pid, signal);
+}
+
+void CliProcess::Pause() {
+    if (!Running())
+        return;
+    kill(m_pid, SIGSTOP);
+    int status = 0;
+    while (waitpid(m_pid, &status, WUNTRACED) != m_pid) {
+        if (errno != EINTR)
+            return;
+    }
+    if (!WIFSTOPPED(status)) {
+        m_status = status;
+        m_ended = true;
+    }
+}
+
+void CliProcess::Resume() {
+    if (!m_ended)
+        kill(m_pid, SIGCONT);
 }
 
 CliRun CliProcess::Wait() {

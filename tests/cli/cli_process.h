@@ -20,6 +20,8 @@ struct CliLimits {
     // RLIMIT_FSIZE, with SIGXFSZ ignored: a write past it fails with EFBIG, as
     // on a full disk. It also bounds what standard output and error can hold.
     std::optional<rlim_t> fileBytes;
+    // LD_PRELOAD for the program alone.
+    std::optional<std::string> preload = {};
 };
 
 // Where the program's standard output and error go.
@@ -41,6 +43,9 @@ public:
     // Whether it has not ended yet.
     bool Running();
     void Signal(int signal);
+    // SIGSTOP, back once every thread of it has stopped; Resume lets it go on.
+    void Pause();
+    void Resume();
     CliRun Wait();
     // The reading end of the pipe, ours to close; -1 with CliOutput::Files.
     int PipeReader() const { return m_pipeReader; }

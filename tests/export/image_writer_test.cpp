@@ -2,7 +2,11 @@
 #include "export/image_writer.h"
 #include "fixtures/temp_dir.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -436,6 +441,25 @@ TEST_F(WriteImageTest, MissingFolderFails) {
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+// image_output.without_links runs the writing tests again with
+// tests/fixtures/no_links.cpp loaded; they prove nothing unless it took.
+TEST(WithoutLinks, TheFileSystemHasNoneWhenAsked) {
+    if (!std::getenv("KIVARO_NO_LINKS"))
+        GTEST_SKIP() << "runs in image_output.without_links";
+    const TempDir dir;
+    const std::string from = (dir / "from").string();
+    const std::string to = (dir / "to").string();
+    std::ofstream(from) << "x";
+
+    errno = 0;
+    EXPECT_NE(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE), 0);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_NE(link(from.c_str(), to.c_str()), 0);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(fs::exists(to));
 }
 
 } // namespace
