@@ -61,3 +61,12 @@ Border MeasureMovieBorder(MovieSource::Access& cap) {
     const cv::Mat first = cap.Read();
     return MeasureMovieBorder(cap, 0, cap.FrameCount(), first);
 }
+
+Border MeasureFrameBorder(MovieSource::Access& cap, int frame) {
+    cap.Seek(0);
+    const cv::Mat first = cap.Read();
+    SizedBorders borders = MeasureMovieBorders(cap, 0, cap.FrameCount(), first);
+    cap.Seek(frame);
+    const cv::Mat image = cap.Read();
+    return image.empty() ? Border{} : borders.For(image);
+}

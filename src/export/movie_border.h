@@ -38,3 +38,8 @@ Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv
 
 // The same over the whole movie, reading its first frame too.
 Border MeasureMovieBorder(MovieSource::Access& cap);
+
+// The bars over the whole movie of frames of `frame`'s size, for a frame
+// exported alone: it then has the size it has in a series, also when the
+// movie's frames change size.
+Border MeasureFrameBorder(MovieSource::Access& cap, int frame);
