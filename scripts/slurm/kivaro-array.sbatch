@@ -10,6 +10,10 @@
 # MOVIES.txt holds one movie path per line. Relative paths, here and inside
 # the list, start from the folder sbatch was run in. All images go into
 # OUTDIR; task K writes its manifest to OUTDIR/manifests/task-K.jsonl.
+# A task run again (scontrol requeue, a node that failed, the same array
+# submitted once more) resumes from its manifest: movies it completed are
+# left alone, the others go on from their first image not on disk whole.
+# To start afresh, give a new OUTDIR.
 # merge-manifests.sh joins them into OUTDIR/manifest.jsonl and names every
 # movie that did not complete; afterany lets it run when tasks have failed.
 # A task cannot see the movies of the others: when two movies in different
@@ -51,7 +55,15 @@ if ! command -v "$exporter" >/dev/null; then
     exit 2
 fi
 
+# A rerun of the task must add to what its earlier attempt recorded: without
+# --skip-existing the manifest would start empty and the images on disk
+# would be refused as already there. --dry-run writes nothing to resume.
+resume=(--skip-existing)
+for option in "$@"; do
+    case $option in --skip-existing | --dry-run) resume=() ;; esac
+done
+
 mkdir -p "$out_dir/manifests"
 # Images of other tasks share OUTDIR, so nothing already there may be cleared.
 exec "$exporter" --from "$movies" -o "$out_dir" \
-    --manifest "$out_dir/manifests/task-$shard.jsonl" --clear no "$@"
+    --manifest "$out_dir/manifests/task-$shard.jsonl" --clear no "${resume[@]}" "$@"

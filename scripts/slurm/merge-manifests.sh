@@ -48,9 +48,37 @@ done
 
 mkdir -p "$out_dir"
 # A line cut short by a killed task is left out, so the merged file stays
-# valid JSON Lines.
+# valid JSON Lines. A task's lines before its newest header describe images
+# that were all made again, and an image written twice (a rerun with another
+# interval) counts once, by its last line: the merged file has one line per
+# image on disk, under the first task's header.
 if [ ${#task_files[@]} -gt 0 ]; then
-    LC_ALL=C awk '/}$/' "${task_files[@]}" >"$merged.part"
+    LC_ALL=C awk '
+    function image_key(line) {
+        return match(line, /,"path(_bytes)?":"([^"\\]|\\.)*"/) ? substr(line, RSTART, RLENGTH) : ""
+    }
+    FNR == 1 { file_start = count }
+    !/}$/ { next }
+    index($0, "{\"kivaro-manifest\":") == 1 {
+        count = file_start
+        if (header == "" || first_file == FILENAME) {
+            header = $0
+            first_file = FILENAME
+        }
+        next
+    }
+    { lines[++count] = $0 }
+    END {
+        for (i = 1; i <= count; i++)
+            last_line_of[image_key(lines[i])] = i
+        if (header != "")
+            print header
+        for (i = 1; i <= count; i++) {
+            key = image_key(lines[i])
+            if (key == "" || last_line_of[key] == i)
+                print lines[i]
+        }
+    }' "${task_files[@]}" >"$merged.part"
 else
     : >"$merged.part"
 fi

@@ -119,10 +119,10 @@ int RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportCo
             events.ReadFailed(ClampToInt(frame), 0);
         return range.m_nStart.load();
     }
-    const Border border = settings.trimBorder
-                              ? MeasureMovieBorder(cap, ClampToInt(frame),
-                                                   ClampToInt(static_cast<Frame>(endBound)), first)
-                              : Border{};
+    SizedBorders borders =
+        settings.trimBorder ? MeasureMovieBorders(cap, ClampToInt(frame),
+                                                  ClampToInt(static_cast<Frame>(endBound)), first)
+                            : SizedBorders{};
     cap.Seek(ClampToInt(frame));
     ImageEncoder encoder(2, settings.image, settings.written);
     bool failed = false;
@@ -173,7 +173,8 @@ int RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportCo
                                                ? settings.fileName(ClampToInt(frame))
                                                : ImageFileName(settings.baseName, ClampToInt(frame),
                                                                settings.imageExt));
-            TrimBorder(image, border);
+            if (settings.trimBorder)
+                TrimBorder(image, borders.For(image));
             encoder.Submit(path, std::move(image), frame);
             lastWritten = frame;
         }

@@ -9,8 +9,34 @@ constexpr int kSamples = 6;
 
 } // namespace
 
-Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv::Mat& startFrame) {
-    std::optional<Border> border = CountBlackRows(startFrame);
+void SizedBorders::Measure(const cv::Mat& frame) {
+    const std::optional<Border> seen = CountBlackRows(frame);
+    if (!seen)
+        return;
+    for (auto& [size, border] : m_borders) {
+        if (size == frame.size()) {
+            border = Narrowest(border, *seen);
+            return;
+        }
+    }
+    m_borders.emplace_back(frame.size(), *seen);
+}
+
+Border SizedBorders::For(const cv::Mat& frame) {
+    for (const auto& [size, border] : m_borders)
+        if (size == frame.size())
+            return border;
+    const std::optional<Border> seen = CountBlackRows(frame);
+    if (!seen)
+        return Border{};
+    m_borders.emplace_back(frame.size(), *seen);
+    return *seen;
+}
+
+SizedBorders MeasureMovieBorders(MovieSource::Access& cap, int start, int end,
+                                 const cv::Mat& startFrame) {
+    SizedBorders borders;
+    borders.Measure(startFrame);
     int lastSample = start;
     for (int sample = 0; sample < kSamples && end > start; ++sample) {
         const long long target =
@@ -20,16 +46,27 @@ Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv
             continue;
         lastSample = key;
         cap.Seek(key);
-        const std::optional<Border> seen = CountBlackRows(cap.Read());
-        if (seen)
-            border = border ? Narrowest(*border, *seen) : *seen;
+        borders.Measure(cap.Read());
     }
-    // Black throughout, as far as the samples tell: nothing to trim.
-    return border.value_or(Border{});
+    return borders;
+}
+
+Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv::Mat& startFrame) {
+    // Black throughout, as far as the samples tell: For gives nothing to trim.
+    return MeasureMovieBorders(cap, start, end, startFrame).For(startFrame);
 }
 
 Border MeasureMovieBorder(MovieSource::Access& cap) {
     cap.Seek(0);
     const cv::Mat first = cap.Read();
     return MeasureMovieBorder(cap, 0, cap.FrameCount(), first);
+}
+
+Border MeasureFrameBorder(MovieSource::Access& cap, int frame) {
+    cap.Seek(0);
+    const cv::Mat first = cap.Read();
+    SizedBorders borders = MeasureMovieBorders(cap, 0, cap.FrameCount(), first);
+    cap.Seek(frame);
+    const cv::Mat image = cap.Read();
+    return image.empty() ? Border{} : borders.For(image);
 }

@@ -141,6 +141,34 @@ TEST_F(Cli, BorderAutoTrimsTheBarsAndNoneKeepsWholeFrames) {
     }
 }
 
+// A movie joined from recordings of two sizes, each with bars of its own:
+// every image, in a series or alone, is its frame's picture.
+TEST_F(Cli, EachFrameSizeLosesItsOwnBarsInASeriesAndAlone) {
+    FixtureMovieOptions options;
+    options.frameCount = 48;
+    const fs::path movie =
+        WriteTranscodedMovieIn(m_dir.Path(), "joined", TranscodedKind::ResizedTs, options);
+    const cv::Size picture(options.width, options.height);
+    const fs::path series = m_dir / "series";
+    const CliRun run =
+        Run({movie.string(), "--interval", "5", "--out", series.string(), "--ext", "png"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Frames 3 and 41, which the series passes over, lie in the first recording and in the second.
+    for (const int frame : {3, 41}) {
+        const CliRun single = Run({movie.string(), "--one", std::to_string(frame), "--out",
+                                   series.string(), "--ext", "png"});
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+    }
+
+    const std::map<std::string, int> indices = IndicesIn(series);
+    ASSERT_EQ(indices.size(), 12U);
+    for (const auto& [name, index] : indices) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(cv::imread((series / name).string()).size(), picture);
+        EXPECT_EQ(name, ImageFileName("joined", index, "png"));
+    }
+}
+
 TEST_F(Cli, SeveralMoviesTwoAtATimeEachIntoItsProposedFolder) {
     const std::vector<std::pair<std::string, int>> movies{
         {"first", 31}, {"second", 17}, {"third", 24}, {"fourth", 9}};

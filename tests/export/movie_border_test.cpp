@@ -3,7 +3,9 @@
 #include "export/single_export.h"
 #include "export_rig.h"
 #include "fixtures/bordered_movie.h"
+#include "fixtures/frame_index.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/transcoded_movie.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -60,6 +62,14 @@ int LineMean(const cv::Mat& line) {
     cv::Mat grey;
     cv::cvtColor(line, grey, cv::COLOR_BGR2GRAY);
     return static_cast<int>(cv::mean(grey)[0] + 0.5);
+}
+
+// No bar line is left at any side.
+void ExpectNoBlackEdge(const cv::Mat& image) {
+    EXPECT_NE(LineMean(image.row(0)), 0);
+    EXPECT_NE(LineMean(image.row(image.rows - 1)), 0);
+    EXPECT_NE(LineMean(image.col(0)), 0);
+    EXPECT_NE(LineMean(image.col(image.cols - 1)), 0);
 }
 
 // What images keep of each frame: the picture, or the whole frame when no bar is black.
@@ -119,10 +129,7 @@ TEST_P(MovieBorder, SeriesLosesTheBarsAndNothingElse) {
             cv::norm(image, MakeBorderedFrame(param.scene, frame)(KeptArea(param)), cv::NORM_INF),
             0.0);
         if (param.barsTrimmed) {
-            EXPECT_NE(LineMean(image.row(0)), 0);
-            EXPECT_NE(LineMean(image.row(image.rows - 1)), 0);
-            EXPECT_NE(LineMean(image.col(0)), 0);
-            EXPECT_NE(LineMean(image.col(image.cols - 1)), 0);
+            ExpectNoBlackEdge(image);
         }
     }
     EXPECT_GT(images, 0);
@@ -163,6 +170,37 @@ TEST_P(SingleFrameBorder, HasTheSeriesSize) {
         }
     }
 }
+
+class ResizedMovieBorder : public testing::TestWithParam<Mode> {};
+
+// A movie joined from a letterboxed recording and a pillarboxed one of another
+// size: each image is its frame's picture, the bars of that size cut and no
+// picture line with them.
+TEST_P(ResizedMovieBorder, EachSizeLosesItsOwnBars) {
+    TempDir folder{"kivaro-border-resized"};
+    FixtureMovieOptions options;
+    options.frameCount = 48;
+    ExportRig rig(
+        WriteTranscodedMovieIn(folder.Path(), "joined", TranscodedKind::ResizedTs, options));
+    rig.settings.interval = 3;
+    rig.settings.imageExt = "png";
+    rig.skipPlayback = SkipFlag(GetParam());
+
+    EXPECT_EQ(rig.Run(), 1U);
+
+    for (int frame = 0; frame < options.frameCount; frame += 3) {
+        SCOPED_TRACE(frame);
+        char name[32];
+        std::snprintf(name, sizeof name, "clip_%06d.png", frame);
+        const cv::Mat image = cv::imread((rig.out / name).string());
+        ASSERT_EQ(image.size(), cv::Size(options.width, options.height));
+        EXPECT_EQ(ReadFrameIndex(image), frame);
+        ExpectNoBlackEdge(image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ResizedMovieBorder, testing::Values(Mode::Playback, Mode::Skip),
+                         [](const auto& test) { return std::string(ModeName(test.param)); });
 
 std::string CaseName(const BorderCase& param) {
     return param.name;

@@ -50,7 +50,7 @@ expect_merged() {
         fail "merged manifest differs:$(printf '\n%s' "$(cat "$case_dir/diff")")"
 }
 
-image() { printf '{"movie":"%s","frame":%d,"time":0,"path":"x","width":1,"height":1,"bytes":1}' "$1" "$2"; }
+image() { printf '{"movie":"%s","frame":%d,"time":0,"path":"%s_%d","width":1,"height":1,"bytes":1}' "$1" "$2" "$1" "$2"; }
 movie() { printf '{"movie":"%s","outcome":"%s","images":0,"message":"%s"}' "$1" "$2" "${3-}"; }
 
 # Names as the manifest escapes them: a quote, a backslash, a tab, a space,
@@ -122,6 +122,27 @@ expect_report "merged 2 task manifests into ./out/manifest.jsonl" \
     "1 images; 2 of 3 listed movies complete" \
     "not complete:" \
     "$(printf '  failed       /m/caf\xe9 2.mp4: broken')"
+
+# Task 1 was run three times: killed, resumed with another interval (frame 5
+# written again), then made again with another quality, which wrote a new
+# header. Only the last run's lines count, each image once.
+jpg='{"kivaro-manifest":1,"options":{"--ext":"jpg","--quality":"100"}}'
+jpg90='{"kivaro-manifest":1,"options":{"--ext":"jpg","--quality":"90"}}'
+new_case "tasks run again" /m/a.mp4 /m/b.mp4
+task_manifest 1 "$jpg" "$(image /m/a.mp4 0)" "$(image /m/a.mp4 5)" "$(movie /m/a.mp4 interrupted)" \
+    "$(image /m/a.mp4 5)" "$(image /m/a.mp4 10)" "$(movie /m/a.mp4 complete)" \
+    "$jpg90" "$(image /m/a.mp4 0)" "$(movie /m/a.mp4 interrupted)"
+task_manifest 2 "$jpg" "$(image /m/b.mp4 0)" "$(image /m/b.mp4 3)" "$(movie /m/b.mp4 interrupted)" \
+    "$(image /m/b.mp4 3)" "$(image /m/b.mp4 6)" "$(movie /m/b.mp4 complete)"
+run_merge movies.txt out
+expect_status 1
+expect_report "merged 2 task manifests into ./out/manifest.jsonl" \
+    "4 images; 1 of 2 listed movies complete" \
+    "not complete:" \
+    "  interrupted  /m/a.mp4"
+expect_merged "$jpg90" "$(image /m/a.mp4 0)" "$(movie /m/a.mp4 interrupted)" \
+    "$(image /m/b.mp4 0)" "$(movie /m/b.mp4 interrupted)" "$(image /m/b.mp4 3)" \
+    "$(image /m/b.mp4 6)" "$(movie /m/b.mp4 complete)"
 
 # Lines ended as on Windows, and blank ones, as kivaro-export reads them.
 new_case "a list with CRLF and blank lines"

@@ -123,7 +123,8 @@ SlurmctldPort=$controller_port
 SlurmdPort=$node_port
 SlurmUser=root
 AuthType=auth/munge
-AuthInfo=socket=$tmp/munge/socket
+# A requeued job waits cred_expire seconds (120 by default) before it may start again.
+AuthInfo=socket=$tmp/munge/socket,cred_expire=20
 CredType=cred/munge
 ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
@@ -278,4 +279,79 @@ grep -q "^  \(failed\|refused\) .*/broken\.mp4" "$tmp/logs/merge.out" ||
     fail "the merge step did not name broken.mp4"
 echo "  merge: exit 1, as broken.mp4 did not complete"
 sed "s|$tmp/||g; s/^/    /" "$tmp/logs/merge.out"
-echo "PASS: frames 0,5,10,15 of each movie written once, each movie in one task's manifest only"
+echo "  frames 0,5,10,15 of each movie written once, each movie in one task's manifest only"
+
+# --- a task cancelled mid-run and requeued keeps what it recorded and completes its movie
+requeue_movies=$tmp/requeue
+mkdir -p "$requeue_movies"
+# Long enough that the task is still writing when it is cancelled.
+"$ffmpeg" -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=20 \
+    -pix_fmt yuv420p "$requeue_movies/long.mp4" -t 2 -pix_fmt yuv420p "$requeue_movies/short.mp4" ||
+    fail "ffmpeg could not make the movies to requeue"
+printf '%s\n' "$requeue_movies/long.mp4" "$requeue_movies/short.mp4" >"$tmp/requeue.txt"
+requeue_out="requeue 出力"
+requeue_job=$(KIVARO_EXPORT=$exporter sbatch --parsable --array=1-2 --requeue \
+    --output="$tmp/logs/requeue-%a.out" "$scripts/kivaro-array.sbatch" "$tmp/requeue.txt" \
+    "$requeue_out" -i 1 --ext png --png-compression 9 -q)
+requeue_job=${requeue_job%%;*}
+task_manifest=$requeue_out/manifests/task-1.jsonl
+
+image_lines() {
+    local count
+    count=$(grep -c '"frame":' "$task_manifest" 2>/dev/null)
+    echo "${count:-0}"
+}
+writing() {
+    [ "$(image_lines)" -ge 3 ]
+}
+# The state of a task of the requeue job.
+task_state() {
+    scontrol -o show job "${requeue_job}_$1" 2>/dev/null | grep -o 'JobState=[A-Z_]*' | cut -d= -f2
+}
+task_in_state() {
+    [[ $(task_state "$1") =~ ^($2)$ ]]
+}
+ended='COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY'
+wait_for 120 writing || fail "task 1 wrote no images in 120 s (state $(task_state 1))"
+scancel "${requeue_job}_1"
+wait_for 60 task_in_state 1 CANCELLED || fail "task 1 is $(task_state 1) 60 s after scancel"
+grep -q '"outcome":"complete"' "$task_manifest" &&
+    fail "long.mp4 was complete before task 1 was cancelled; the test needs a longer movie"
+first_attempt=$(grep '"frame":' "$task_manifest")
+first_images=$(image_lines)
+
+scontrol requeue "${requeue_job}_1" || fail "scontrol requeue ${requeue_job}_1 failed"
+# Restarts=1 tells the second attempt's end from the first's.
+second_attempt_ended() {
+    scontrol -o show job "${requeue_job}_1" 2>/dev/null | grep -q ' Restarts=1 ' &&
+        task_in_state 1 "$ended"
+}
+wait_for 240 second_attempt_ended || fail "the requeued task 1 is $(task_state 1) after 240 s"
+wait_for 60 task_in_state 2 "$ended" || fail "task 2 has not ended"
+for task in 1 2; do
+    task_exit=$(exit_code "$requeue_job" "$task")
+    [ "$task_exit" = 0:0 ] || fail "task $task of the requeued array ended with exit $task_exit"
+done
+[ "$(grep '"frame":' "$task_manifest" | head -n "$first_images")" = "$first_attempt" ] ||
+    fail "the requeued task lost or changed the image lines of its first attempt"
+
+bash "$scripts/merge-manifests.sh" "$tmp/requeue.txt" "$requeue_out" >"$tmp/logs/requeue-merge.out" ||
+    fail "after the requeue, the merge says: $(cat "$tmp/logs/requeue-merge.out")"
+requeue_merged=$requeue_out/manifest.jsonl
+sed -n 's/^{"movie":"[^"]*","frame":\([0-9]*\),.*"path":"\([^"]*\)",.*"bytes":\([0-9]*\)}$/\1\t\2\t\3/p' \
+    "$requeue_merged" >"$tmp/requeued.tsv"
+long_frames=$(grep -F "\"movie\":\"$requeue_movies/long.mp4\",\"frame\":" "$requeue_merged" |
+    sed 's/.*"frame":\([0-9]*\),.*/\1/' | sort -n | paste -sd,)
+[ "$long_frames" = "$(seq -s, 0 499)" ] ||
+    fail "long.mp4 has not frames 0 to 499 once each in the merged manifest"
+while IFS=$'\t' read -r frame path bytes; do
+    [ "$(stat -c %s "$path" 2>/dev/null)" = "$bytes" ] ||
+        fail "$path of frame $frame is not on disk with the $bytes bytes the manifest says"
+done <"$tmp/requeued.tsv"
+requeue_on_disk=$(find "$requeue_out" -type f ! -path "$requeue_out/manifests/*" \
+    ! -path "$requeue_merged" | wc -l)
+[ "$requeue_on_disk" -eq "$(wc -l <"$tmp/requeued.tsv")" ] ||
+    fail "$requeue_on_disk images on disk, $(wc -l <"$tmp/requeued.tsv") in the merged manifest"
+echo "  requeue: task 1 cancelled after $first_images of 500 images, requeued, completed;" \
+    "$requeue_on_disk images on disk, each in the merged manifest once"
+echo "PASS: every task's share written once; a requeued task resumes from its manifest"
