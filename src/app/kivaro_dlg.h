@@ -158,8 +158,9 @@ private:
     // Most recent first.
     std::vector<std::string> m_recentMovies;
     QAction* m_recentAction = nullptr;
-    // Its black bars, measured by its first single-frame export.
-    std::optional<Border> m_movieBorder;
+    // Its black bars per frame size, measured by its first single-frame
+    // export and added to by later ones.
+    std::optional<SizedBorders> m_movieBorders;
     std::thread m_worker;
     std::unique_ptr<RunReports> m_runReports;
     std::unique_ptr<DialogExportEvents> m_runEvents;

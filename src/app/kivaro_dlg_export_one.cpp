@@ -43,12 +43,12 @@ void CKivaroDlg::OnExportOne() {
     const int frame = m_bar.m_nPos;
     m_exportOne.Post({m_strLoadedPath, frame,
                       ImagePath(m_strOutDir, ImageFileName(baseName, frame, g_strImageExt)),
-                      m_movieBorder});
+                      m_movieBorders});
 }
 
 void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
-    if (!m_movieBorder && done.job.moviePath == m_strLoadedPath)
-        m_movieBorder = done.border;
+    if (done.job.moviePath == m_strLoadedPath)
+        m_movieBorders = std::move(done.borders);
     if (!done.result.ok) {
         m_desktop.prompt(done.result.message, PromptButtons::Ok);
         return;
@@ -69,5 +69,5 @@ void CKivaroDlg::OnCopyFrame() {
     if (m_strLoadedPath.empty())
         return;
     m_exportOne.Post(
-        {m_strLoadedPath, m_bar.m_nPos, {}, m_movieBorder, SingleExportJob::Output::kImage});
+        {m_strLoadedPath, m_bar.m_nPos, {}, m_movieBorders, SingleExportJob::Output::kImage});
 }

@@ -13,7 +13,7 @@ bool CKivaroDlg::LoadMovie() {
     m_bar.StopReading();
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
-    m_movieBorder.reset();
+    m_movieBorders.reset();
     if (const OpenResult opened = OpenMovieWithProgress(this, g_cap, m_strMoviePath); !opened) {
         // Nothing is open any more: the old picture must not suggest otherwise.
         m_view.ShowSharedFrame(cv::Mat());

@@ -314,9 +314,11 @@ void MovieJob::Stop() {
 void MovieJob::RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display) {
     display.Counted(m_progress);
     const int frame = m_plan.frames.front();
-    const Border border = m_options.trimBorder ? MeasureFrameBorder(cap, frame) : Border{};
-    const SingleExportResult result =
-        ExportFrame(cap, frame, ImagePath(m_outDir, m_names.front()), border, m_options.image);
+    std::optional<SizedBorders> borders;
+    if (m_options.trimBorder)
+        borders = MeasureMovieBorders(cap);
+    const SingleExportResult result = ExportFrame(cap, frame, ImagePath(m_outDir, m_names.front()),
+                                                  borders ? &*borders : nullptr, m_options.image);
     if (result.ok) {
         Record(result.written);
         m_written = 1;

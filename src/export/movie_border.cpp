@@ -56,17 +56,8 @@ Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv
     return MeasureMovieBorders(cap, start, end, startFrame).For(startFrame);
 }
 
-Border MeasureMovieBorder(MovieSource::Access& cap) {
+SizedBorders MeasureMovieBorders(MovieSource::Access& cap) {
     cap.Seek(0);
     const cv::Mat first = cap.Read();
-    return MeasureMovieBorder(cap, 0, cap.FrameCount(), first);
-}
-
-Border MeasureFrameBorder(MovieSource::Access& cap, int frame) {
-    cap.Seek(0);
-    const cv::Mat first = cap.Read();
-    SizedBorders borders = MeasureMovieBorders(cap, 0, cap.FrameCount(), first);
-    cap.Seek(frame);
-    const cv::Mat image = cap.Read();
-    return image.empty() ? Border{} : borders.For(image);
+    return MeasureMovieBorders(cap, 0, cap.FrameCount(), first);
 }

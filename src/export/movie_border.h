@@ -36,10 +36,6 @@ SizedBorders MeasureMovieBorders(MovieSource::Access& cap, int start, int end,
 // bars are those of frames of `startFrame`'s size.
 Border MeasureMovieBorder(MovieSource::Access& cap, int start, int end, const cv::Mat& startFrame);
 
-// The same over the whole movie, reading its first frame too.
-Border MeasureMovieBorder(MovieSource::Access& cap);
-
-// The bars over the whole movie of frames of `frame`'s size, for a frame
-// exported alone: it then has the size it has in a series, also when the
-// movie's frames change size.
-Border MeasureFrameBorder(MovieSource::Access& cap, int frame);
+// The bars of each frame size over the whole movie, reading its first frame
+// too, for frames exported alone: each then has the size it has in a series.
+SizedBorders MeasureMovieBorders(MovieSource::Access& cap);

@@ -6,19 +6,20 @@
 
 #include <filesystem>
 
-cv::Mat ExportImage(MovieSource::Access& cap, int frame, const Border& border,
+cv::Mat ExportImage(MovieSource::Access& cap, int frame, SizedBorders* borders,
                     const ImageSize& size) {
     cap.Seek(frame);
     cv::Mat image = cap.Read();
-    TrimBorder(image, border);
+    if (borders != nullptr && !image.empty())
+        TrimBorder(image, borders->For(image));
     return Sized(image, size);
 }
 
 SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::string& path,
-                               const Border& border, const ImageOptions& options) {
+                               SizedBorders* borders, const ImageOptions& options) {
     SingleExportResult result;
     result.path = path;
-    const cv::Mat image = ExportImage(cap, frame, border, options.size);
+    const cv::Mat image = ExportImage(cap, frame, borders, options.size);
     if (image.empty()) {
         result.message = NoFrameMessage(frame);
         return result;

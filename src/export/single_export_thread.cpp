@@ -12,12 +12,12 @@ namespace {
 constexpr std::chrono::milliseconds kBusyRetry{5};
 
 SingleExportDone ExportWith(MovieSource::Access& cap, const SingleExportJob& job) {
-    SingleExportDone done{job, job.border ? *job.border : MeasureMovieBorder(cap), {}, {}};
+    SingleExportDone done{job, job.borders ? *job.borders : MeasureMovieBorders(cap), {}, {}};
     if (job.output == SingleExportJob::Output::kFile) {
-        done.result = ExportFrame(cap, job.frame, job.imagePath, done.border);
+        done.result = ExportFrame(cap, job.frame, job.imagePath, &done.borders);
         return done;
     }
-    done.image = ExportImage(cap, job.frame, done.border);
+    done.image = ExportImage(cap, job.frame, &done.borders);
     done.result.ok = !done.image.empty();
     if (!done.result.ok)
         done.result.message = NoFrameMessage(job.frame);

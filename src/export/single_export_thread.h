@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/black_border.h"
+#include "export/movie_border.h"
 #include "export/single_export.h"
 #include "movie/movie_source.h"
 
@@ -22,13 +22,13 @@ struct SingleExportJob {
     std::string moviePath; // the movie the frame is of
     int frame = 0;
     std::string imagePath;
-    std::optional<Border> border; // the movie's, when measured before
+    std::optional<SizedBorders> borders; // the movie's, when measured before
     Output output = Output::kFile;
 };
 
 struct SingleExportDone {
     SingleExportJob job;
-    Border border; // the movie's, as the image was trimmed by it
+    SizedBorders borders; // the movie's, with any size this frame showed first
     SingleExportResult result;
     cv::Mat image; // Output::kImage, when the result is ok
 };

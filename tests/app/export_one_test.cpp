@@ -6,6 +6,7 @@
 #include "fixtures/frame_index.h"
 #include "fixtures/movie_holder.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/transcoded_movie.h"
 #include "movie/movie_source.h"
 #include "scripted_desktop.h"
 
@@ -52,6 +53,7 @@ private slots:
     void init();
     void writesCurrentFrameTrimmed();
     void borderIsTheLoadedMoviesOwn();
+    void eachFrameSizeLosesItsOwnBars();
     void secondPressRewritesSameFile();
     void createsMissingFolderOneLevel();
     void withoutMovieDoesNothing();
@@ -122,6 +124,30 @@ void ExportOneTest::borderIsTheLoadedMoviesOwn() {
         const fs::path image = out / (movie.stem().string() + "_000030.jpg");
         QTRY_VERIFY(fs::exists(image));
         QCOMPARE(cv::imread(image.string()).size(), cv::Size(320, rows));
+        fs::remove(image);
+    }
+}
+
+// A movie joined from a letterboxed recording and a pillarboxed one of
+// another size: each frame loses the bars of its own size, as in a series.
+void ExportOneTest::eachFrameSizeLosesItsOwnBars() {
+    FixtureMovieOptions options;
+    options.frameCount = 48;
+    const fs::path joined =
+        WriteTranscodedMovieIn(m_dir.Path(), "joined", TranscodedKind::ResizedTs, options);
+    CKivaroDlg dlg;
+    dlg.SetDesktop(m_desktop.Services());
+    dlg.show();
+    const fs::path out = m_dir / "out-resized";
+    Prepare(dlg, joined, out);
+    for (const int frame : {41, 3, 41}) {
+        dlg.m_bar.m_nPos = frame;
+        QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
+        const fs::path image = out / ImageFileName("joined", frame, "jpg");
+        QTRY_VERIFY(fs::exists(image));
+        const cv::Mat written = cv::imread(image.string());
+        QCOMPARE(written.size(), cv::Size(options.width, options.height));
+        QCOMPARE(ReadFrameIndex(written), frame);
         fs::remove(image);
     }
 }

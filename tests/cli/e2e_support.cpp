@@ -93,9 +93,9 @@ void ExportOneAsTheWindow(const fs::path& movie, const fs::path& out, const std:
     MovieSource::Access cap = source.Acquire();
     LoadAsTheWindow(cap, movie);
     ASSERT_TRUE(EnsureOutDir(out.string(), kAnswerYes));
-    const Border border = MeasureMovieBorder(cap);
+    SizedBorders borders = MeasureMovieBorders(cap);
     const SingleExportResult result = ExportFrame(
-        cap, frame, (out / ImageFileName(BaseName(movie.string()), frame, ext)).string(), border);
+        cap, frame, (out / ImageFileName(BaseName(movie.string()), frame, ext)).string(), &borders);
     ASSERT_TRUE(result.ok) << result.message;
 }
 

@@ -280,11 +280,11 @@ TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
     ASSERT_TRUE(cap.Open(Movie().string()));
     const TempDir out("kivaro-exact-single");
     // Measured as the window does, which moves about the movie first.
-    const Border border = MeasureMovieBorder(cap);
+    SizedBorders borders = MeasureMovieBorders(cap);
     for (const int target : {0, 1, Last(), 22, 37}) {
         const int frame = std::min(target, Last());
         const SingleExportResult result = ExportFrame(
-            cap, frame, (out.Path() / ImageFileName("clip", frame, "png")).string(), border);
+            cap, frame, (out.Path() / ImageFileName("clip", frame, "png")).string(), &borders);
         ASSERT_TRUE(result.ok) << result.message;
         ExpectFrame(cv::imread(result.path), frame);
     }

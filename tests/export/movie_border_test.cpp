@@ -155,11 +155,11 @@ TEST_P(SingleFrameBorder, HasTheSeriesSize) {
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
     ASSERT_TRUE(cap.Open(m_movie.string()));
-    const Border border = MeasureMovieBorder(cap);
+    SizedBorders borders = MeasureMovieBorders(cap);
     for (const int frame : {0, param.scene.frameCount / 2, param.scene.frameCount - 1}) {
         SCOPED_TRACE(frame);
         const SingleExportResult result = ExportFrame(
-            cap, frame, (m_folder.Path() / ImageFileName("clip", frame, "png")).string(), border);
+            cap, frame, (m_folder.Path() / ImageFileName("clip", frame, "png")).string(), &borders);
         ASSERT_TRUE(result.ok) << result.message;
         const cv::Mat image = cv::imread(result.path);
         ASSERT_EQ(image.size(), Kept(param));

@@ -96,7 +96,8 @@ TEST_F(SingleExportThreadTest, WritesEveryJobInOrderThoseLeftWhenItGoesToo) {
         const cv::Mat image = Image(done[job]);
         EXPECT_EQ(ReadFrameIndex(image), frames[job]);
         // Measured on the movie, the border goes.
-        EXPECT_EQ(done[job].border.top, kBlackRows);
+        SizedBorders borders = done[job].borders;
+        EXPECT_EQ(borders.For(cv::Mat::zeros(240, 320, CV_8UC3)).top, kBlackRows);
         EXPECT_EQ(image.size(), cv::Size(320, 240 - kBlackRows));
     }
 }
@@ -106,10 +107,13 @@ TEST_F(SingleExportThreadTest, ABorderMeasuredBeforeIsTheOneUsed) {
     SingleExportThread exports(m_shared,
                                [this](SingleExportDone done) { m_reports.Add(std::move(done)); });
     SingleExportJob job = Job(TheMovies().bordered, 4, "given.jpg");
-    job.border = Border{};
+    // Bars of none at the movie's size, as a frame without black would give.
+    SizedBorders none;
+    none.Measure(cv::Mat(240, 320, CV_8UC3, cv::Scalar(255, 255, 255)));
+    job.borders = none;
     exports.Post(job);
-    const SingleExportDone done = m_reports.WaitFor(1)[0];
-    EXPECT_EQ(done.border, Border{});
+    SingleExportDone done = m_reports.WaitFor(1)[0];
+    EXPECT_EQ(done.borders.For(cv::Mat::zeros(240, 320, CV_8UC3)), Border{});
     EXPECT_EQ(Image(done).size(), cv::Size(320, 240));
 }
 
