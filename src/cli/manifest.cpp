@@ -297,6 +297,11 @@ void ManifestWriter::Movie(const std::string& movie, const std::string& outcome,
     // Only for people; a message quoting a name that is not UTF-8 shows U+FFFD there.
     line["message"] = message;
     Line(line.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // A movie's outcome, and the image lines before it, outlast a power cut
+    // once said: a resume trusts a movie the manifest calls complete.
+    std::lock_guard lock(m_mutex);
+    if (m_fd >= 0 && m_started && m_failure.empty() && fdatasync(m_fd) != 0)
+        m_failure = ErrnoText();
 }
 
 bool ManifestWriter::Ok() const {

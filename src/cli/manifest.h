@@ -51,6 +51,7 @@ public:
     bool IsFile(const std::string& path) const;
     // From any thread.
     void Image(const std::string& movie, const WrittenImage& image, double seconds);
+    // On the disk with every line before it once this returns.
     void Movie(const std::string& movie, const std::string& outcome, int images,
                const std::string& message);
     // Whether every line so far reached the file; after the first that did

@@ -184,10 +184,15 @@ int RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportCo
         if (skip)
             cap.Seek(ClampToInt(frame));
     }
-    // Every image counted is on disk before the run reports its end.
+    // Every image counted is on disk, names and all, before the run reports its end.
     encoder.Drain();
+    const WriteResult named = imageCount > 0 ? SyncFolder(settings.outDir) : WriteResult{true, {}};
     if (!failed)
         failed = ReportedLateFailure(encoder, range, endBound, events);
+    if (!failed && !named.ok) {
+        events.WriteFailed(WriteFailureMessage(settings.outDir, named.reason), imageCount);
+        failed = true;
+    }
     if (!failed && missing)
         events.ReadFailed(ClampToInt(*missing), imageCount);
     return EndPosition(encoder, range);

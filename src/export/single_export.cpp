@@ -24,8 +24,14 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
         result.message = NoFrameMessage(frame);
         return result;
     }
-    RemoveAbandonedTemporaries(std::filesystem::path(path).parent_path().string());
-    const WriteResult written = WriteImage(path, image, options);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    RemoveAbandonedTemporaries(folder);
+    WriteResult written = WriteImage(path, image, options);
+    if (written.ok) {
+        const WriteResult named = SyncFolder(folder);
+        if (!named.ok)
+            written = {false, named.reason};
+    }
     result.ok = written.ok;
     if (written.ok)
         result.written = {path, frame, image.cols, image.rows, written.bytes};

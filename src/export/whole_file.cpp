@@ -191,7 +191,9 @@ WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned cha
     // The lock lasts while any descriptor of the file is open: past the close
     // whose result counts, until the rename.
     const int lock = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
-    bool ok = WriteAll(file, bytes);
+    // On the disk before it has a name: a power cut then leaves the name
+    // holding the whole image or nothing, never an empty or cut file.
+    bool ok = WriteAll(file, bytes) && ::fdatasync(file) == 0;
     int error = ok ? 0 : errno;
     // A close that fails may mean the bytes never reached the disk.
     if (::close(file) != 0 && ok) {
@@ -209,6 +211,19 @@ WriteResult WriteWholeFile(const std::string& path, std::span<const unsigned cha
         ::close(lock);
     if (ok)
         return {true, {}, bytes.size()};
+    return {false, Problem(error)};
+}
+
+WriteResult SyncFolder(const std::string& folder) {
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return errno == EACCES ? WriteResult{true, {}} : WriteResult{false, Problem(errno)};
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(dir);
+    if (synced)
+        return {true, {}};
     return {false, Problem(error)};
 }
 

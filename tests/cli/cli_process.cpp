@@ -43,6 +43,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& cwd
             environment.emplace_back(*entry);
     if (limits.preload)
         environment.push_back("LD_PRELOAD=" + *limits.preload);
+    environment.insert(environment.end(), limits.environment.begin(), limits.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());

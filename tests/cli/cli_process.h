@@ -22,6 +22,8 @@ struct CliLimits {
     std::optional<rlim_t> fileBytes;
     // LD_PRELOAD for the program alone.
     std::optional<std::string> preload = {};
+    // More NAME=value entries for its environment.
+    std::vector<std::string> environment = {};
 };
 
 // Where the program's standard output and error go.
