@@ -24,6 +24,8 @@ QString Why(const OpenResult& opened) {
         return QStringLiteral("読み込めるフレームがありません");
     case OpenKind::kCalledOff:
         return QStringLiteral("読み込みを中止しました");
+    case OpenKind::kReadFailed:
+        return QStringLiteral("最後まで読み込めません: ") + QString::fromStdString(opened.reason);
     case OpenKind::kOther:
         return QString::fromStdString(opened.reason);
     }

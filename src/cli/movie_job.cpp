@@ -55,6 +55,8 @@ std::string OpenProblem(const OpenResult& opened) {
         return "no frame of its video stream can be decoded";
     case OpenKind::kCalledOff:
         return "opening it was called off";
+    case OpenKind::kReadFailed:
+        return "it cannot be read to its end: " + opened.reason;
     case OpenKind::kOther:
         return "it cannot be opened as a movie: " + opened.reason;
     }

@@ -32,6 +32,12 @@ bool IsIntraOnly(AVCodecID codec) {
     return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
 }
 
+std::string ErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
 // What an FFmpeg error, or a system one in FFmpeg's form, says about the file.
 OpenResult Failure(int error) {
     switch (error) {
@@ -50,9 +56,16 @@ OpenResult Failure(int error) {
     default:
         break;
     }
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return {OpenKind::kOther, text};
+    return {OpenKind::kOther, ErrorText(error)};
+}
+
+// The system's error when reading stopped for it; 0 at the file's end and at
+// data too broken to read on, where players stop too. A failed read may come
+// back from the demuxer as the end, so the I/O context's word counts first.
+int SystemFault(int stopped, const AVIOContext* io) {
+    if (io && io->error < 0 && io->error != AVERROR_EOF)
+        return io->error;
+    return stopped == AVERROR(EIO) || stopped == AVERROR(ENOMEM) ? stopped : 0;
 }
 
 // Told before FFmpeg sees the file: reading a pipe or a device could wait for ever.
@@ -88,6 +101,7 @@ void DecoderStreams::Close() {
     m_nextPlace = 0;
     m_pending = false;
     m_fileSize = -1;
+    m_readFault = 0;
 }
 
 OpenResult DecoderStreams::Open(const std::string& path) {
@@ -133,7 +147,7 @@ OpenResult DecoderStreams::Open(const std::string& path) {
     return {};
 }
 
-bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {
+OpenResult DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress) {
     const bool intraOnly = IsIntraOnly(m_codec->codec_id);
     const AVCodecParameters& parameters = *m_format->streams[m_stream]->codecpar;
     const bool nalCodec =
@@ -143,11 +157,12 @@ bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress*
                                  {parameters.extradata,
                                   static_cast<std::size_t>(std::max(0, parameters.extradata_size))})
                  : 0;
-    while (av_read_frame(m_format, m_packet) >= 0) {
+    int read = 0;
+    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
         if (progress) {
             if (progress->cancelled.load()) {
                 av_packet_unref(m_packet);
-                return false;
+                return {OpenKind::kCalledOff};
             }
             progress->fraction = ReadFraction();
         }
@@ -167,7 +182,17 @@ bool DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenProgress*
         }
         av_packet_unref(m_packet);
     }
-    return !packets.empty();
+    // A movie cut short by a failed read would be indexed, and kept, as shorter.
+    m_readFault = SystemFault(read, m_format->pb);
+    if (m_readFault)
+        return ReadFault();
+    return packets.empty() ? OpenResult{OpenKind::kNoFrames} : OpenResult{};
+}
+
+OpenResult DecoderStreams::ReadFault() const {
+    if (!m_readFault)
+        return {};
+    return {OpenKind::kReadFailed, ErrorText(m_readFault)};
 }
 
 double DecoderStreams::ReadFraction() const {
@@ -200,11 +225,13 @@ DisplayOrientation DecoderStreams::Orientation() const {
 }
 
 bool DecoderStreams::ReadVideoPacket() {
-    while (av_read_frame(m_format, m_packet) >= 0) {
+    int read = 0;
+    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
         if (m_packet->stream_index == m_stream)
             return true;
         av_packet_unref(m_packet);
     }
+    m_readFault = SystemFault(read, m_format->pb);
     return false;
 }
 
@@ -294,6 +321,7 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
         sought = av_seek_frame(m_format, m_stream, time, AVSEEK_FLAG_BACKWARD);
     if (sought < 0)
         return -1;
+    m_readFault = 0;
     avcodec_flush_buffers(m_codec);
     m_drained = false;
     // An earlier landing that was never decoded from still holds its packet.

@@ -28,9 +28,14 @@ public:
 
     // Opens `path` afresh, positioned at its beginning.
     OpenResult Open(const std::string& path);
-    // Reads every packet of the video stream to its end, without decoding;
-    // false when there are none or `progress` calls the reading off.
-    bool ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);
+    // Reads every packet of the video stream to its end, without decoding.
+    // Fails when there are none, when `progress` calls the reading off, and
+    // when the file cannot be read to its end (ReadFault).
+    OpenResult ScanPackets(std::vector<PacketInfo>& packets, OpenProgress* progress);
+    // Why the packets ran out before the file's end, if a read failed: the
+    // system's error (a bad sector, a share gone). Data too damaged to read
+    // on ends the stream, as it ends it for players, and is no fault.
+    OpenResult ReadFault() const;
     // Tells where a seek landed and which pictures are not worth decoding.
     // Without an index the file can only be read from its beginning.
     void UseIndex(const FrameIndex* index) { m_index = index; }
@@ -42,7 +47,8 @@ public:
     std::int64_t FrameDuration() const;
     // How a player turns the picture upright.
     DisplayOrientation Orientation() const;
-    // The next decoded frame; false at the end of the stream. Pictures shown
+    // The next decoded frame; false at the end of the stream, or where a read
+    // failed (ReadFault). Pictures shown
     // before frame `wantedFrom` that nothing refers to are not decoded at all.
     bool DecodeNext(int wantedFrom = 0);
     // The place of the packet the frame at hand came from, -1 when unknown.
@@ -79,4 +85,5 @@ private:
     std::int64_t m_nextPlace = 0; // of the next video packet read
     bool m_pending = false;       // m_packet holds a packet read but not sent
     std::int64_t m_fileSize = -1;
+    int m_readFault = 0; // FFmpeg's error of the read that failed
 };

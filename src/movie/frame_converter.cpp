@@ -97,7 +97,10 @@ cv::Mat FrameConverter::ToBgr(const AVFrame& frame, cv::Size size) {
         SizeOf(m_ready) == setup.out ? std::exchange(m_ready, cv::Mat()) : WithSlack(setup.out);
     std::uint8_t* planes[1] = {image.data};
     const int strides[1] = {static_cast<int>(image.step)};
-    sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    // Rows it did not write would hand out whatever the memory held.
+    if (sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+        setup.out.height)
+        return {};
     return image;
 }
 

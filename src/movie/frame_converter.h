@@ -15,7 +15,8 @@ public:
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // `frame` in BGR, scaled to `size` unless it is empty.
+    // `frame` in BGR, scaled to `size` unless it is empty; empty when it
+    // cannot be converted.
     cv::Mat ToBgr(const AVFrame& frame, cv::Size size);
     // Takes the memory for a picture of `size` now, pages and all, so that
     // the next conversion to that size does not wait for the system to hand

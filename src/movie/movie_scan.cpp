@@ -33,21 +33,19 @@ std::optional<std::vector<int>> NumberByDecoding(DecoderStreams& streams, std::s
 
 OpenResult ScanMovie(DecoderStreams& streams, const std::string& path, OpenProgress* progress,
                      MovieScan& scan) {
-    // Each reading gives up alike on no frames and on being called off.
-    const auto noFrames = [progress]() -> OpenResult {
-        if (progress && progress->cancelled.load())
-            return {OpenKind::kCalledOff};
-        return {OpenKind::kNoFrames};
-    };
-    if (!streams.ScanPackets(scan.packets, progress))
-        return noFrames();
+    if (OpenResult scanned = streams.ScanPackets(scan.packets, progress); !scanned)
+        return scanned;
     if (OpenResult reopened = streams.Open(path); !reopened)
         return reopened;
     std::optional<std::vector<int>> shown = NumberByTimes(scan.packets);
     if (!shown) {
         shown = NumberByDecoding(streams, scan.packets.size(), progress);
+        if (OpenResult fault = streams.ReadFault(); !fault)
+            return fault;
+        if (!shown && progress && progress->cancelled.load())
+            return {OpenKind::kCalledOff};
         if (!shown)
-            return noFrames();
+            return {OpenKind::kNoFrames};
         if (OpenResult reopened = streams.Open(path); !reopened)
             return reopened;
     }

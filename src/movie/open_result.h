@@ -10,11 +10,12 @@ enum class OpenKind {
     kFolder,
     kNotRegularFile, // a pipe, device or socket, which reading could wait on for ever
     kNoPermission,
-    kNotAMovie, // no container FFmpeg knows
-    kNoVideo,   // a container without a video stream, such as sound alone
-    kNoFrames,  // a video stream without a frame that decodes
-    kCalledOff, // the OpenProgress asked it to stop
-    kOther,     // `reason` tells
+    kNotAMovie,  // no container FFmpeg knows
+    kNoVideo,    // a container without a video stream, such as sound alone
+    kNoFrames,   // a video stream without a frame that decodes
+    kCalledOff,  // the OpenProgress asked it to stop
+    kReadFailed, // the system failed a read before the file's end; `reason` tells
+    kOther,      // `reason` tells
 };
 
 struct OpenResult {
@@ -24,6 +25,6 @@ struct OpenResult {
     explicit operator bool() const { return kind == OpenKind::kOpened; }
 
     OpenKind kind;
-    // The system's or FFmpeg's own words, for kOther.
+    // The system's or FFmpeg's own words, for kReadFailed and kOther.
     std::string reason;
 };

@@ -6,6 +6,7 @@
 #include "movie/movie_source.h"
 #include "movie/packet_cache.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -54,6 +55,54 @@ TEST_P(OpenFailure, SaysWhyAndCachesOnlyAMovieThatOpened) {
     // FFmpeg's or the system's own words are all there is to tell.
     EXPECT_EQ(opened.reason.empty(), test.kind != OpenKind::kOther);
 }
+
+struct FaultyMovie {
+    FixtureCodec codec;
+    // Enough that the bad picture lies beyond what opening reads through.
+    int frames;
+};
+
+class ReadFault : public testing::TestWithParam<FaultyMovie> {};
+
+// movie_read_faults runs this with tests/fixtures/failing_reads.cpp loaded.
+TEST_P(ReadFault, AReadThatFailsMidwayFailsTheOpenAndIsNotKept) {
+    if (!std::getenv("KIVARO_FAILING_READS"))
+        GTEST_SKIP() << "runs in movie_read_faults";
+    TempDir dir("kivaro-read-fault");
+    FixtureMovieOptions options;
+    options.frameCount = GetParam().frames;
+    options.codec = GetParam().codec;
+    const fs::path movie = WriteFixtureMovieIn(dir.Path(), "faulty", options);
+    // Under a late picture, which only the scan reads: opening reads the head.
+    const std::int64_t bad = ProbePackets(movie).at(options.frameCount * 9 / 10).pos;
+    ASSERT_GT(bad, 0);
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+
+    setenv("KIVARO_READ_FAIL", ("/" + movie.filename().string()).c_str(), 1);
+    setenv("KIVARO_READ_FAIL_AT", std::to_string(bad).c_str(), 1);
+    setenv("KIVARO_READ_FAIL_BYTES", "1", 1);
+    const OpenResult failed = cap.Open(movie.string());
+    unsetenv("KIVARO_READ_FAIL");
+    EXPECT_EQ(failed.kind, OpenKind::kReadFailed);
+    EXPECT_EQ(failed.reason, "Input/output error");
+    EXPECT_FALSE(cap.IsOpened());
+    EXPECT_FALSE(CachedScan(movie.string()).has_value());
+
+    // The disk mended, the movie is whole again.
+    ASSERT_TRUE(cap.Open(movie.string()));
+    EXPECT_EQ(cap.FrameCount(), options.frameCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ReadFault,
+                         testing::Values(FaultyMovie{FixtureCodec::Mjpg, 300},
+                                         FaultyMovie{FixtureCodec::H264, 1000},
+                                         FaultyMovie{FixtureCodec::Mpeg4, 300},
+                                         FaultyMovie{FixtureCodec::Vp9, 300},
+                                         FaultyMovie{FixtureCodec::Ffv1, 300}),
+                         [](const testing::TestParamInfo<FaultyMovie>& movie) {
+                             return std::string(FixtureCodecName(movie.param.codec));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, OpenFailure,
