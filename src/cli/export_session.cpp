@@ -7,6 +7,7 @@
 #include "cli/movie_plan.h"
 #include "cli/name_clash.h"
 #include "outdir/confirm_clear_out_dir.h"
+#include "outdir/old_images.h"
 
 #include <filesystem>
 #include <map>
@@ -22,8 +23,8 @@ constexpr auto kTickPeriod = std::chrono::milliseconds(200);
 // shared by several movies never loses what an earlier movie just wrote.
 class FolderSettler {
 public:
-    FolderSettler(const CliOptions& options, Console& console)
-        : m_options(options), m_console(console) {}
+    FolderSettler(const CliOptions& options, Console& console, const ManifestWriter& manifest)
+        : m_options(options), m_console(console), m_manifest(manifest) {}
 
     // Empty when the movie may write into `folder`; otherwise why not.
     std::string Settle(const std::string& folder) {
@@ -35,6 +36,14 @@ public:
         if (known != m_refusals.end())
             return known->second;
 
+        if (const std::string image = ManifestAmongOldImages(folder); !image.empty()) {
+            const std::string refusal = "not run: " + image +
+                                        " is the manifest; --clear would delete it with the "
+                                        "images in " +
+                                        folder;
+            m_refusals.emplace(key, refusal);
+            return refusal;
+        }
         bool refusedUnasked = false;
         const bool go = ClearOutDir(folder, m_options.imageExt,
                                     ClearPrompt(m_options.clear, m_console.canAsk, m_console.in,
@@ -53,14 +62,29 @@ public:
     }
 
 private:
+    // The manifest's path when it has an image's name in `folder`, where
+    // clearing would delete it under the running writer; empty otherwise.
+    std::string ManifestAmongOldImages(const std::string& folder) const {
+        if (!m_manifest.IsOpen() || m_options.clear == ClearMode::No)
+            return {};
+        for (const std::string& image : FindOldImages(folder, m_options.imageExt).paths) {
+            const std::string path = (std::filesystem::path(folder) / image).string();
+            if (m_manifest.IsFile(path))
+                return path;
+        }
+        return {};
+    }
+
     const CliOptions& m_options;
     Console& m_console;
+    const ManifestWriter& m_manifest;
     std::map<std::string, std::string> m_refusals;
 };
 
 void Report(ProgressDisplay& display, ManifestWriter& manifest, const MovieJob& job) {
     if (manifest.IsOpen() && job.Result() != JobResult::Skipped)
-        manifest.Movie(job.Path(), OutcomeWord(job.Result()), job.ImagesWritten(), job.Message());
+        manifest.Movie(job.Path(), OutcomeWord(job.Result()), job.ImagesWritten(), job.Message(),
+                       job.Damage());
     switch (job.Result()) {
     case JobResult::Done:
     case JobResult::Skipped:
@@ -163,7 +187,7 @@ int RunExport(const CliOptions& options, Console& console) {
         }
     }
     std::vector<MovieJob*> ready;
-    FolderSettler settler(options, console);
+    FolderSettler settler(options, console, manifest);
     int images = 0;
 
     for (const auto& owned : jobs) {

@@ -289,11 +289,13 @@ void ManifestWriter::Image(const std::string& movie, const WrittenImage& image, 
 }
 
 void ManifestWriter::Movie(const std::string& movie, const std::string& outcome, int images,
-                           const std::string& message) {
+                           const std::string& message, const DecodeDamage& damage) {
     Json line;
     PutPath(line, "movie", movie);
     line["outcome"] = outcome;
     line["images"] = images;
+    line["damaged_pictures"] = damage.flaggedPictures;
+    line["decode_errors"] = damage.errors;
     // Only for people; a message quoting a name that is not UTF-8 shows U+FFFD there.
     line["message"] = message;
     Line(line.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/image_encoder.h"
+#include "movie/decode_damage.h"
 
 #include <cstdint>
 #include <map>
@@ -51,9 +52,10 @@ public:
     bool IsFile(const std::string& path) const;
     // From any thread.
     void Image(const std::string& movie, const WrittenImage& image, double seconds);
-    // On the disk with every line before it once this returns.
+    // With what the decoder found wrong in the movie. On the disk with every
+    // line before it once this returns.
     void Movie(const std::string& movie, const std::string& outcome, int images,
-               const std::string& message);
+               const std::string& message, const DecodeDamage& damage = {});
     // Whether every line so far reached the file; after the first that did
     // not, none is written.
     bool Ok() const;

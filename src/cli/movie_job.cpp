@@ -63,6 +63,22 @@ std::string OpenProblem(const OpenResult& opened) {
     return {};
 }
 
+// What the decoder found wrong, to end the report line; empty when nothing.
+std::string DamageNote(const DecodeDamage& damage) {
+    const auto counted = [](int count, const std::string& what) {
+        return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+    };
+    std::string note;
+    if (damage.flaggedPictures > 0)
+        note +=
+            "; the decoder flagged " + counted(damage.flaggedPictures, "picture") + " as damaged";
+    if (damage.errors > 0)
+        note += "; the decoder reported " + counted(damage.errors, "error");
+    if (damage.gaveUp)
+        note += " and gave up after too many errors in a row";
+    return note;
+}
+
 // Counts what the run writes; the core calls it on the job's own thread.
 class CountingEvents : public ExportEvents {
 public:
@@ -301,6 +317,9 @@ void MovieJob::Run(ProgressDisplay& display) {
         }
         if (m_result == JobResult::Ready)
             RunSeries(source, display);
+        // The source was opened for this run alone.
+        m_damage = source.Acquire().Damage();
+        m_message += DamageNote(m_damage);
     } catch (const std::exception& error) {
         m_result = JobResult::Failed;
         m_message = m_path + ": stopped: " + error.what();

@@ -59,6 +59,8 @@ public:
     // The line that reports the outcome.
     const std::string& Message() const { return m_message; }
     int ImagesWritten() const { return m_written; }
+    // What the decoder found wrong while the movie was read for its images.
+    const DecodeDamage& Damage() const { return m_damage; }
 
 private:
     void RunSeries(MovieSource& source, ProgressDisplay& display);
@@ -82,4 +84,5 @@ private:
     JobResult m_result = JobResult::Ready;
     std::string m_message;
     int m_written = 0;
+    DecodeDamage m_damage;
 };

@@ -102,6 +102,7 @@ void DecoderStreams::Close() {
     m_pending = false;
     m_fileSize = -1;
     m_readFault = 0;
+    m_damage = {};
 }
 
 OpenResult DecoderStreams::Open(const std::string& path) {
@@ -259,6 +260,7 @@ bool DecoderStreams::SendNextPacket(int wantedFrom) {
         av_packet_unref(m_packet);
         if (sent)
             return true;
+        ++m_damage.errors;
     }
 }
 
@@ -268,13 +270,19 @@ bool DecoderStreams::DecodeNext(int wantedFrom) {
     int errorsInARow = 0;
     for (;;) {
         const int received = avcodec_receive_frame(m_codec, m_frame);
-        if (received == 0)
+        if (received == 0) {
+            if (m_frame->decode_error_flags != 0 || (m_frame->flags & AV_FRAME_FLAG_CORRUPT))
+                ++m_damage.flaggedPictures;
             return true;
+        }
         if (received == AVERROR_EOF)
             return false;
         if (received != AVERROR(EAGAIN)) {
-            if (++errorsInARow > kMaxErrorsInARow)
+            ++m_damage.errors;
+            if (++errorsInARow > kMaxErrorsInARow) {
+                m_damage.gaveUp = true;
                 return false;
+            }
             continue;
         }
         if (m_drained)

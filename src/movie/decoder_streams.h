@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/decode_damage.h"
 #include "movie/display_orientation.h"
 #include "movie/frame_converter.h"
 #include "movie/frame_index.h"
@@ -51,6 +52,8 @@ public:
     // failed (ReadFault). Pictures shown
     // before frame `wantedFrom` that nothing refers to are not decoded at all.
     bool DecodeNext(int wantedFrom = 0);
+    // What the decoder found wrong since the movie opened.
+    const DecodeDamage& Damage() const { return m_damage; }
     // The place of the packet the frame at hand came from, -1 when unknown.
     std::int64_t FramePlace() const;
     cv::Size FrameSize() const;
@@ -86,4 +89,5 @@ private:
     bool m_pending = false;       // m_packet holds a packet read but not sent
     std::int64_t m_fileSize = -1;
     int m_readFault = 0; // FFmpeg's error of the read that failed
+    DecodeDamage m_damage;
 };

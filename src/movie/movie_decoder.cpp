@@ -128,6 +128,10 @@ int MovieDecoder::FrameCount() const {
     return m_index.Count();
 }
 
+DecodeDamage MovieDecoder::Damage() const {
+    return m_streams ? m_streams->Damage() : DecodeDamage{};
+}
+
 void MovieDecoder::Seek(int frame) {
     m_target = frame;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/decode_damage.h"
 #include "movie/display_orientation.h"
 #include "movie/frame_cache.h"
 #include "movie/frame_index.h"
@@ -45,6 +46,8 @@ public:
     void Close();
     bool IsOpen() const;
     int FrameCount() const;
+    // What the decoder found wrong since the movie opened; nothing when none is open.
+    DecodeDamage Damage() const;
     // The next Read delivers frame `frame`. Nothing is decoded yet, so a
     // target a short way ahead is reached by decoding forward.
     void Seek(int frame);

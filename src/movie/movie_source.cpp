@@ -26,6 +26,10 @@ int MovieSource::Access::FrameCount() const {
     return m_source->m_decoder.FrameCount();
 }
 
+DecodeDamage MovieSource::Access::Damage() const {
+    return m_source->m_decoder.Damage();
+}
+
 void MovieSource::Access::Seek(int frame) {
     m_source->m_decoder.Seek(frame);
 }

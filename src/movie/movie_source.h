@@ -22,6 +22,8 @@ public:
         void Release();
         // The number of frames reading the movie from its start delivers.
         int FrameCount() const;
+        // What the decoder found wrong since the movie opened.
+        DecodeDamage Damage() const;
         // The next Read delivers frame `frame`, counted as FrameCount counts.
         void Seek(int frame);
         // The next frame, or an empty matrix when there is none; a non-empty

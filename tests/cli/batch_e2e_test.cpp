@@ -3,6 +3,7 @@
 #include "cli_process.h"
 #include "e2e_support.h"
 #include "export/image_naming.h"
+#include "fixtures/damaged_movie.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/transcoded_movie.h"
 #include "movie/movie_source.h"
@@ -356,18 +357,17 @@ TEST_F(Batch, NoImageReplacesTheManifest) {
     const fs::path out = m_dir / "stills";
     fs::create_directory(out);
     const fs::path manifest = out / "clip_000002.jpg";
-    for (const bool overwrite : {false, true}) {
-        SCOPED_TRACE(overwrite);
-        std::vector<std::string> args{
-            movie.string(),    "-o",      out.string(), "-i", "2", "--manifest",
-            manifest.string(), "--clear", "no"};
-        if (overwrite)
-            args.push_back("--overwrite");
+    // Clearing the folder's images would delete it too, while the run wrote on.
+    const std::vector<std::string> settlings[] = {
+        {"--clear", "no"}, {"--clear", "no", "--overwrite"}, {"--clear", "yes"}};
+    for (const std::vector<std::string>& settling : settlings) {
+        SCOPED_TRACE(settling.back());
+        std::vector<std::string> args{movie.string(),   "-o", out.string(), "-i", "2", "--manifest",
+                                      manifest.string()};
+        args.insert(args.end(), settling.begin(), settling.end());
         const CliRun run = Run(args);
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_TRUE(
-            Contains(run.err, movie.string() + ": " + manifest.string() + " is the manifest"))
-            << run.err;
+        EXPECT_TRUE(Contains(run.err, manifest.string() + " is the manifest")) << run.err;
         const std::vector<nlohmann::json> lines = ManifestLines(manifest);
         ASSERT_EQ(lines.size(), 2U);
         EXPECT_TRUE(IsHeader(lines[0]));
@@ -594,6 +594,58 @@ TEST_F(Batch, AResumeWithOtherImageOptionsIsRefused) {
     const CliRun resumed = Run(same);
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_TRUE(Contains(resumed.err, "complete by the manifest")) << resumed.err;
+}
+
+struct DamageCase {
+    const char* name;
+    fs::path (*make)(const fs::path& folder);
+    bool flagged; // the decoder patches pictures up
+    bool errors;  // the decoder refuses some packets
+};
+
+// The count is the decoder's, not ours to predict: it is said the same in
+// the report and the manifest, and nothing is said of a whole movie.
+TEST_F(Batch, TheReportAndManifestSayWhatTheDecoderFoundDamaged) {
+    const DamageCase cases[] = {
+        {"whole",
+         [](const fs::path& folder) {
+             return WriteFixtureMovieIn(folder, "whole", SmallMovie(20));
+         },
+         false, false},
+        {"concealed",
+         [](const fs::path& folder) {
+             return WriteTranscodedMovieIn(folder, "lossy", TranscodedKind::LossyTs,
+                                           SmallMovie(60));
+         },
+         true, false},
+        {"blanked",
+         [](const fs::path& folder) {
+             const fs::path movie = WriteFixtureMovieIn(folder, "blanked", SmallMovie(20));
+             BlankPacket(movie, 7);
+             return movie;
+         },
+         false, true},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path manifest = m_dir / (std::string(c.name) + ".jsonl");
+        const CliRun run = Run({c.make(m_dir.Path()).string(), "-o", (m_dir / c.name).string(),
+                                "--mode", "playback", "--manifest", manifest.string()});
+        const nlohmann::json outcome = ManifestLines(manifest).back();
+        const int flagged = outcome.at("damaged_pictures");
+        const int errors = outcome.at("decode_errors");
+        EXPECT_EQ(flagged > 0, c.flagged) << run.err;
+        EXPECT_EQ(errors > 0, c.errors) << run.err;
+        EXPECT_EQ(Contains(run.err, "the decoder flagged " + std::to_string(flagged) + " picture"),
+                  c.flagged)
+            << run.err;
+        EXPECT_EQ(Contains(run.err, "the decoder reported " + std::to_string(errors) + " error"),
+                  c.errors)
+            << run.err;
+        EXPECT_EQ(Contains(outcome.at("message"), "decoder"), c.flagged || c.errors);
+        // A frame the movie holds that could not be decoded fails the run.
+        EXPECT_EQ(run.exitCode, c.errors ? 1 : 0) << run.err;
+    }
 }
 
 } // namespace

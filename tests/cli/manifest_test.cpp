@@ -53,11 +53,11 @@ TEST_F(Manifest, OneObjectALineEachOnDiskAtOnce) {
     EXPECT_EQ(lines[0], R"({"kivaro-manifest":1,"options":{"--ext":"jpg","--quality":"100"}})");
     EXPECT_EQ(lines[1], R"({"movie":"映画 1.mp4","frame":120,"time":4.004,)"
                         R"("path":"out/a_000120.jpg","width":640,"height":360,"bytes":12345})");
-    writer.Movie("映画 1.mp4", "complete", 1, "said \"done\"\n");
+    writer.Movie("映画 1.mp4", "complete", 1, "said \"done\"\n", DecodeDamage{2, 3, false});
     lines = Lines(m_file);
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[2], R"({"movie":"映画 1.mp4","outcome":"complete","images":1,)"
-                        R"("message":"said \"done\"\n"})");
+                        R"("damaged_pictures":3,"decode_errors":2,"message":"said \"done\"\n"})");
     EXPECT_TRUE(writer.Ok());
 }
 
@@ -261,7 +261,8 @@ TEST_F(Manifest, AppendingDropsACutLastLine) {
     writer.Movie("b", "complete", 0, "");
     const std::vector<std::string> lines = Lines(m_file);
     ASSERT_EQ(lines.size(), 3U);
-    EXPECT_EQ(lines[2], R"({"movie":"b","outcome":"complete","images":0,"message":""})");
+    EXPECT_EQ(lines[2], R"({"movie":"b","outcome":"complete","images":0,"damaged_pictures":0,)"
+                        R"("decode_errors":0,"message":""})");
     std::string error;
     const std::optional<ManifestRecord> record = ReadManifest(m_file.string(), error);
     ASSERT_TRUE(record) << error;
