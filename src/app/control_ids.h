@@ -1,6 +1,7 @@
 #pragma once
 
-// The main window's controls, by the numbers they have always had.
+// The main window's controls by number: the layout places each by it, and
+// the tests find each by it.
 enum ControlId : int {
     kIdStatic = -1,
     kIdExit = 1,

@@ -272,8 +272,9 @@ void BarCtrl::mouseMoveEvent(QMouseEvent* event) {
         break;
     }
 
-    // The cursor test has always measured from the outer edge of the border,
-    // one pixel more than the client x that a press uses.
+    // The cursor test measures from the outer edge of the border, one pixel
+    // more than the client x that a press uses: the cursor changes a pixel
+    // before a press would take the mark.
     if (event->buttons() == Qt::NoButton) {
         const int outerX = x + contentsRect().left();
         const bool near = HitTest(outerX) != bar_geometry::kNothing;

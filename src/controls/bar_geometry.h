@@ -5,7 +5,7 @@
 // Frame <-> pixel arithmetic of the range bar, kept apart from the widget so
 // that it can be checked by table. Both mappings compute in double, divide
 // first, multiply second and truncate toward zero: 29 / 100 * 100 gives 28,
-// not 29, as the bar has always placed its marks.
+// not 29, so a mark never lands right of its frame's place.
 namespace bar_geometry {
 
 // Hit-test results; the same values say what a left-button drag moves.

@@ -46,9 +46,9 @@ struct LabelFit {
 // Texts closer than this would read as one.
 inline constexpr int kLabelGap = 8;
 
-// The status text stays centred and the frame number at the right end, as
-// they always were; the time and the movie label give way rather than come
-// closer than kLabelGap to them or leave the bar.
+// The status text stays centred and the frame number at the right end, where
+// the eye finds them at any width; the time and the movie label give way
+// rather than come closer than kLabelGap to them or leave the bar.
 LabelFit FitLabels(const LabelWidths& widths, int clientWidth);
 
 } // namespace bar_labels

@@ -11,6 +11,7 @@ struct FrameFit {
     QRect stripAfter;
 };
 
-// Integer arithmetic as the view has always done it: sizes truncate toward
-// zero and the picture is centred by integer division.
+// Integer arithmetic, so that the picture's place never depends on how a
+// floating-point sum rounds: sizes truncate toward zero and the picture is
+// centred by integer division.
 FrameFit FitFrame(int cols, int rows, int width, int height);

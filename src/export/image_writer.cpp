@@ -11,7 +11,7 @@
 namespace {
 
 // OpenCV's WebP encoder reads the first pair only, so its quality comes first,
-// and only below 100: without it the file is lossless, as it always was.
+// and only below 100: without it the file is lossless, which is what 100 asks.
 std::vector<int> EncoderParams(const ImageOptions& options) {
     std::vector<int> params;
     const auto add = [&params](int key, int value) {

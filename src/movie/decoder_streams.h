@@ -81,7 +81,7 @@ private:
     FrameConverter m_converter;
     int m_stream = -1;
     bool m_drained = false;
-    // MPEG-4 part 2 packs a B-frame into the packet before it, so skipping
+    // MPEG-4 Visual packs a B-frame into the packet before it, so skipping
     // unreferenced pictures there loses pictures that are wanted.
     bool m_skipUnreferenced = true;
     const FrameIndex* m_index = nullptr;

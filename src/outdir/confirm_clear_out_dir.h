@@ -17,7 +17,7 @@ using ClearQuestion = std::function<PromptAnswer(const OldImages& old)>;
 bool ClearOutDir(const std::string& outDir, const std::string& imageExt, const ClearQuestion& ask);
 
 // ClearOutDir asking through `prompt`, with Yes/No/Cancel, in the window's
-// words: the question's two lines as they always were, then the folder, how
+// words: the question's two fixed lines, then the folder, how
 // many images of which endings, and how many of them lie in subfolders.
 bool ConfirmClearOutDir(const std::string& outDir, const std::string& imageExt,
                         const Prompt& prompt);

@@ -45,7 +45,7 @@ MovieKind Transcoded(TranscodedKind kind) {
 
 std::vector<MovieKind> Kinds() {
     // B-frames, open groups in H.264 and HEVC, a turned picture, and MPEG-4
-    // part 2, whose unreferenced pictures are decoded anyway.
+    // Visual, whose unreferenced pictures are decoded anyway.
     return {{"H264", FixtureCodec::H264, std::nullopt},
             Transcoded(TranscodedKind::OpenGop),
             Transcoded(TranscodedKind::HevcOpenGopTs),
