@@ -49,8 +49,8 @@ public:
     // How a player turns the picture upright.
     DisplayOrientation Orientation() const;
     // The next decoded frame; false at the end of the stream, or where a read
-    // failed (ReadFault). Pictures shown
-    // before frame `wantedFrom` that nothing refers to are not decoded at all.
+    // failed (ReadFault). Pictures shown before frame `wantedFrom` that
+    // nothing refers to are not decoded at all.
     bool DecodeNext(int wantedFrom = 0);
     // What the decoder found wrong since the movie opened.
     const DecodeDamage& Damage() const { return m_damage; }

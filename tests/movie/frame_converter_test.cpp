@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <opencv2/core.hpp>
