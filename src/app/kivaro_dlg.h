@@ -7,6 +7,7 @@
 #include "export/black_border.h"
 #include "export/single_export_thread.h"
 #include "movie/movie_source.h"
+#include "movie/recent_scans.h"
 #include "platform/desktop.h"
 
 #include <QDialog>
@@ -33,6 +34,9 @@ struct RunReports;
 class CKivaroDlg : public QDialog {
     Q_OBJECT
 public:
+    // The movies a user goes back and forth between.
+    static constexpr std::size_t kRecentScans = 4;
+
     explicit CKivaroDlg(QWidget* parent = nullptr);
     ~CKivaroDlg() override;
 
@@ -51,6 +55,7 @@ public:
     void OnPathKillFocus();
     void OnDropFiles(const QList<QUrl>& urls);
 
+    // Takes g_strImageExt from settings.ini in the current folder.
     void LoadSettings();
     // Hands the current frame to the export thread; OnExportOneDone reports.
     void OnExportOne();
@@ -91,6 +96,14 @@ public:
     void accept() override;
     void done(int result) override;
 
+    // Scans of the movies opened last: opening one again, or a single-frame
+    // export reading it beside a run, does not read it whole once more.
+    RecentScans m_scans{kRecentScans};
+    // The movie of the whole program; first made and last gone of what reads it.
+    MovieSource g_cap;
+    // The extension of every image file written, without its dot; it also
+    // picks the encoder. From settings.ini once the window is made.
+    std::string g_strImageExt = "jpg";
     // A stop was asked; the worker reads it between frames.
     std::atomic<bool> m_bStopped{false};
     std::string m_strPrevPath;
@@ -171,5 +184,5 @@ private:
         [this](SingleExportDone done) { OnExportOneDone(std::move(done)); }};
     // Last, so that it writes what it was asked before what it reports to goes.
     SingleExportThread m_exportOne{
-        g_cap, [this](SingleExportDone done) { m_exportOneDone.Put(std::move(done)); }};
+        g_cap, [this](SingleExportDone done) { m_exportOneDone.Put(std::move(done)); }, &m_scans};
 };

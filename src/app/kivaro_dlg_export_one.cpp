@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 
 void CKivaroDlg::LoadSettings() {
-    ::LoadSettings();
+    g_strImageExt = ReadImageExt("settings.ini");
 }
 
 bool CKivaroDlg::RefuseUnsafeImageNames() {

@@ -14,7 +14,8 @@ bool CKivaroDlg::LoadMovie() {
     m_strPrevPath = m_strMoviePath;
     m_strLoadedPath.clear();
     m_movieBorders.reset();
-    if (const OpenResult opened = OpenMovieWithProgress(this, g_cap, m_strMoviePath); !opened) {
+    if (const OpenResult opened = OpenMovieWithProgress(this, g_cap, m_strMoviePath, m_scans);
+        !opened) {
         // Nothing is open any more: the old picture must not suggest otherwise.
         m_view.ShowSharedFrame(cv::Mat());
         m_bar.SetTimes(FrameTimes());
@@ -88,7 +89,7 @@ void CKivaroDlg::OnDropFiles(const QList<QUrl>& urls) {
     // Probe first, so that a file that cannot be opened changes nothing but
     // the bar, which says why.
     MovieSource probe;
-    if (const OpenResult opened = OpenMovieWithProgress(this, probe, path); !opened) {
+    if (const OpenResult opened = OpenMovieWithProgress(this, probe, path, m_scans); !opened) {
         if (opened.kind != OpenKind::kCalledOff) {
             m_bar.SetText(CannotOpenText(path, opened));
             m_bar.update();

@@ -21,7 +21,8 @@ const char* const kCancelText = "キャンセル";
 
 } // namespace
 
-OpenResult OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path) {
+OpenResult OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std::string& path,
+                                 ScanStore& scans) {
     OpenProgress progress;
     std::atomic<bool> done{false};
     OpenResult opened;
@@ -37,7 +38,7 @@ OpenResult OpenMovieWithProgress(QWidget* parent, MovieSource& source, const std
     std::thread opener([&] {
         {
             MovieSource::Access cap = source.Acquire();
-            opened = cap.Open(path, &progress);
+            opened = cap.Open(path, &progress, &scans);
         }
         done = true;
         // By name: this thread makes nothing that the UI thread then runs.

@@ -165,10 +165,12 @@ int RunExport(const CliOptions& options, Console& console) {
     ProgressDisplay display(console.out, console.style, console.width);
     std::optional<ManifestRecord> earlier;
     ManifestWriter manifest;
+    ScanBudget scans(kPlannedScanBytes);
     std::vector<std::unique_ptr<MovieJob>> jobs;
     std::vector<PlannedImages> names;
     for (const std::string& movie : options.movies) {
-        MovieJob& job = *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest));
+        MovieJob& job =
+            *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest, scans));
         if (!Interrupted() && job.Plan())
             names.push_back({job.Path(), job.OutDir(), job.FileNames()});
     }

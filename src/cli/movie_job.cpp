@@ -153,8 +153,9 @@ std::string OutcomeWord(JobResult result) {
     return "not started";
 }
 
-MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest)
-    : m_path(std::move(moviePath)), m_options(options), m_manifest(manifest),
+MovieJob::MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest,
+                   ScanBudget& scans)
+    : m_path(std::move(moviePath)), m_options(options), m_manifest(manifest), m_scan(scans),
       m_outDir(options.outDir ? *options.outDir : ProposeOutDir(m_path)) {
     m_progress.name = m_path;
 }
@@ -163,7 +164,7 @@ bool MovieJob::Plan() {
     {
         MovieSource source;
         MovieSource::Access cap = source.Acquire();
-        if (const OpenResult opened = cap.Open(m_path); !opened) {
+        if (const OpenResult opened = cap.Open(m_path, nullptr, &m_scan); !opened) {
             Refuse(OpenProblem(opened));
             return false;
         }
@@ -289,12 +290,14 @@ void MovieJob::Record(const WrittenImage& image) {
 }
 
 void MovieJob::Refuse(std::string message) {
+    m_scan.Forget();
     m_result = JobResult::Refused;
     m_message = m_path + ": " + message;
 }
 
 void MovieJob::Run(ProgressDisplay& display) {
     if (m_stopAsked) {
+        m_scan.Forget();
         m_result = JobResult::NotStarted;
         m_message = m_path + ": not started";
         return;
@@ -304,7 +307,10 @@ void MovieJob::Run(ProgressDisplay& display) {
         MovieSource source;
         {
             MovieSource::Access cap = source.Acquire();
-            if (const OpenResult opened = cap.Open(m_path); !opened) {
+            const OpenResult opened = cap.Open(m_path, nullptr, &m_scan);
+            // A scan made afresh here has no later use.
+            m_scan.Forget();
+            if (!opened) {
                 m_result = JobResult::Failed;
                 m_message = m_path + ": it can no longer be opened (" + OpenProblem(opened) + ")";
             } else {

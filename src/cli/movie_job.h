@@ -3,6 +3,7 @@
 #include "cli/manifest.h"
 #include "cli/movie_plan.h"
 #include "cli/options.h"
+#include "cli/planned_scan.h"
 #include "cli/progress_display.h"
 #include "movie/frame_times.h"
 #include "movie/movie_source.h"
@@ -29,8 +30,10 @@ std::string OutcomeWord(JobResult result);
 // main thread, then exported on a runner thread.
 class MovieJob {
 public:
-    // `manifest` may be closed: then nothing is recorded.
-    MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest);
+    // `manifest` may be closed: then nothing is recorded. The movie's scan
+    // waits for its run in `scans` while they have room.
+    MovieJob(std::string moviePath, const CliOptions& options, ManifestWriter& manifest,
+             ScanBudget& scans);
 
     // Opens the movie to check it and plans its frames and names. False,
     // with Message() saying why, when it cannot be exported.
@@ -72,6 +75,7 @@ private:
     std::string m_path;
     const CliOptions& m_options;
     ManifestWriter& m_manifest;
+    PlannedScan m_scan;
     std::string m_outDir;
     int m_frameCount = 0;
     FrameTimes m_times;

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <system_error>
 
-std::string g_strImageExt = "jpg";
-
 std::string ReadImageExt(const std::filesystem::path& settingsFile) {
     // A folder opens for reading on Linux but has no content to read.
     std::error_code error;
@@ -33,10 +31,6 @@ std::string ReadImageExt(const std::filesystem::path& settingsFile) {
     if (line.starts_with('.') && IsSafeImageExt(line.substr(1)))
         line.erase(0, 1);
     return line;
-}
-
-void LoadSettings() {
-    g_strImageExt = ReadImageExt("settings.ini");
 }
 
 bool IsSafeImageExt(const std::string& ext) {

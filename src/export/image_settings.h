@@ -3,18 +3,11 @@
 #include <filesystem>
 #include <string>
 
-// The extension of every image file written, without its dot. It also picks
-// the encoder. "jpg" until LoadSettings runs.
-extern std::string g_strImageExt;
-
 // The first line of `settingsFile`, byte for byte: it ends at the first line
 // feed (a carriage return just before it is not part of it) or at the end of
 // the file. Nothing is trimmed; only a dot before a plain extension
 // (".png") is dropped. "jpg" when the file cannot be opened.
 std::string ReadImageExt(const std::filesystem::path& settingsFile);
-
-// Sets g_strImageExt from settings.ini in the current directory.
-void LoadSettings();
 
 // Whether `ext` can go after the dot of an image file name: ASCII letters and
 // digits only, at least one.

@@ -26,8 +26,8 @@ SingleExportDone ExportWith(MovieSource::Access& cap, const SingleExportJob& job
 
 } // namespace
 
-SingleExportThread::SingleExportThread(MovieSource& shared, Done done)
-    : m_shared(shared), m_done(std::move(done)), m_thread([this] { Work(); }) {}
+SingleExportThread::SingleExportThread(MovieSource& shared, Done done, ScanStore* scans)
+    : m_shared(shared), m_done(std::move(done)), m_scans(scans), m_thread([this] { Work(); }) {}
 
 SingleExportThread::~SingleExportThread() {
     {
@@ -74,6 +74,6 @@ SingleExportDone SingleExportThread::Export(const SingleExportJob& job) {
     // Never moves a run's position, and never reads another movie's frame.
     MovieSource own;
     MovieSource::Access cap = own.Acquire();
-    cap.Open(job.moviePath);
+    cap.Open(job.moviePath, nullptr, m_scans);
     return ExportWith(cap, job);
 }

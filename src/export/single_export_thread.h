@@ -43,8 +43,9 @@ class SingleExportThread {
 public:
     using Done = std::function<void(SingleExportDone)>;
 
-    // `done` is called on this object's thread after each job.
-    SingleExportThread(MovieSource& shared, Done done);
+    // `done` is called on this object's thread after each job. `scans`, when
+    // given, spares the indexing of a movie a capture of its own opens.
+    SingleExportThread(MovieSource& shared, Done done, ScanStore* scans = nullptr);
     ~SingleExportThread();
     SingleExportThread(const SingleExportThread&) = delete;
     SingleExportThread& operator=(const SingleExportThread&) = delete;
@@ -59,6 +60,7 @@ private:
 
     MovieSource& m_shared;
     const Done m_done;
+    ScanStore* const m_scans;
     std::atomic<bool> m_runActive{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,7 +1,7 @@
 #include "movie/movie_decoder.h"
 
 #include "movie/decoder_streams.h"
-#include "movie/packet_cache.h"
+#include "movie/scan_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,7 @@ constexpr int kFirstStepsKept = 16;
 MovieDecoder::MovieDecoder() = default;
 MovieDecoder::~MovieDecoder() = default;
 
-OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
+OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress, ScanStore* scans) {
     Close();
     // Called off before it began.
     if (progress && progress->cancelled.load())
@@ -72,7 +72,7 @@ OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     auto streams = std::make_unique<DecoderStreams>();
     if (OpenResult opened = streams->Open(path); !opened)
         return opened;
-    std::optional<MovieScan> cached = CachedScan(path);
+    std::optional<MovieScan> cached = scans ? scans->Find(path) : std::nullopt;
     MovieScan fresh;
     if (!cached) {
         if (OpenResult read = ScanMovie(*streams, path, progress, fresh); !read)
@@ -80,7 +80,7 @@ OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
     }
     m_streams = std::move(streams);
     m_path = path;
-    // A fresh scan stays whole for the cache until the movie is known to open.
+    // A fresh scan stays whole for the store until the movie is known to open.
     m_index = cached ? FrameIndex(std::move(cached->packets), std::move(cached->shown))
                      : FrameIndex(fresh.packets, fresh.shown);
     m_streams->UseIndex(&m_index);
@@ -96,8 +96,8 @@ OpenResult MovieDecoder::Open(const std::string& path, OpenProgress* progress) {
         Close();
         return {OpenKind::kNoFrames};
     }
-    if (!cached)
-        CacheScan(path, std::move(fresh));
+    if (!cached && scans)
+        scans->Keep(path, std::move(fresh));
     m_index.DropBefore(first);
     m_times = TimesOf(m_index, *m_streams);
     m_held = 0;

@@ -16,6 +16,7 @@
 #include <string>
 
 class DecoderStreams;
+class ScanStore;
 
 // How a frame ahead of the decoder is reached. Only the benchmark and the
 // tests ask for a pure way, to weigh and check each on its own.
@@ -40,9 +41,11 @@ public:
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
     // Closes whatever was open, indexes `path` and decodes its first frame.
-    // `progress`, when given, follows the indexing and may call it off. Only
-    // a movie that opens leaves its index in the cache.
-    OpenResult Open(const std::string& path, OpenProgress* progress = nullptr);
+    // `progress`, when given, follows the indexing and may call it off.
+    // `scans`, when given, spares the indexing when it has the movie's scan,
+    // and otherwise keeps the scan of a movie that opens.
+    OpenResult Open(const std::string& path, OpenProgress* progress = nullptr,
+                    ScanStore* scans = nullptr);
     void Close();
     bool IsOpen() const;
     int FrameCount() const;

@@ -1,7 +1,5 @@
 #include "movie/movie_source.h"
 
-MovieSource g_cap;
-
 MovieSource::Access::Access(MovieSource& source, std::unique_lock<std::mutex> lock)
     : m_source(&source), m_lock(std::move(lock)) {}
 
@@ -9,9 +7,10 @@ bool MovieSource::Access::IsOpened() const {
     return m_source->m_decoder.IsOpen();
 }
 
-OpenResult MovieSource::Access::Open(const std::string& path, OpenProgress* progress) {
+OpenResult MovieSource::Access::Open(const std::string& path, OpenProgress* progress,
+                                     ScanStore* scans) {
     Release();
-    OpenResult opened = m_source->m_decoder.Open(path, progress);
+    OpenResult opened = m_source->m_decoder.Open(path, progress, scans);
     if (opened)
         m_source->m_path = path;
     return opened;

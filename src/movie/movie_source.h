@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/movie_decoder.h"
+#include "movie/scan_store.h"
 
 #include <mutex>
 #include <opencv2/core/mat.hpp>
@@ -16,9 +17,11 @@ public:
     class Access {
     public:
         bool IsOpened() const;
-        // Closes whatever was open and opens `path`, indexing its frames;
-        // `progress`, when given, follows the indexing and may call it off.
-        OpenResult Open(const std::string& path, OpenProgress* progress = nullptr);
+        // Closes whatever was open and opens `path`, indexing its frames
+        // unless `scans` has them; `progress`, when given, follows the
+        // indexing and may call it off.
+        OpenResult Open(const std::string& path, OpenProgress* progress = nullptr,
+                        ScanStore* scans = nullptr);
         void Release();
         // The number of frames reading the movie from its start delivers.
         int FrameCount() const;
@@ -72,6 +75,3 @@ private:
     MovieDecoder m_decoder;
     std::string m_path;
 };
-
-// The movie of the whole program.
-extern MovieSource g_cap;

@@ -44,7 +44,6 @@ private:
 };
 
 void EndToEndTest::userLoadsMarksAndExports() {
-    g_strImageExt = "jpg";
     FixtureMovieOptions options;
     options.frameCount = 120;
     options.blackTopRows = 16;

@@ -84,7 +84,6 @@ void ExportOneTest::initTestCase() {
 
 void ExportOneTest::init() {
     m_desktop = ScriptedDesktop();
-    g_strImageExt = "jpg";
 }
 
 void ExportOneTest::writesCurrentFrameTrimmed() {
@@ -188,7 +187,6 @@ void ExportOneTest::createsMissingFolderOneLevel() {
 }
 
 void ExportOneTest::withoutMovieDoesNothing() {
-    g_cap.Acquire().Release();
     CKivaroDlg dlg;
     dlg.SetDesktop(m_desktop.Services());
     const fs::path out = m_dir / "never-made";
@@ -246,7 +244,7 @@ void ExportOneTest::unsafeExtensionIsRefused() {
     dlg.SetDesktop(m_desktop.Services());
     const fs::path out = m_dir / "out-unsafe";
     Prepare(dlg, m_race, out);
-    g_strImageExt = "../../escape";
+    dlg.g_strImageExt = "../../escape";
     dlg.OnExportOne();
     QCOMPARE(m_desktop.questions.size(), std::size_t{1});
     QVERIFY(m_desktop.questions[0].first.find("settings.ini") != std::string::npos);
@@ -338,7 +336,7 @@ void ExportOneTest::aClickReturnsBeforeItsFrameIsRead() {
     QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
     QTest::keyClick(&dlg.m_bar, Qt::Key_End);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 59);
-    std::optional<MovieHolder> reader(std::in_place, g_cap);
+    std::optional<MovieHolder> reader(std::in_place, dlg.g_cap);
     QTest::mouseClick(dlg.GetDlgItem(kIdExportOne), Qt::LeftButton);
     QVERIFY(FilesIn(out).empty());
     // The window goes on meanwhile.

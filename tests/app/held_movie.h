@@ -10,7 +10,7 @@
 // window's own commands find it busy.
 class HeldMovie {
 public:
-    HeldMovie() = default;
+    explicit HeldMovie(MovieSource& movie) : m_movie(movie) {}
     HeldMovie(const HeldMovie&) = delete;
     HeldMovie& operator=(const HeldMovie&) = delete;
     ~HeldMovie() { Release(); }
@@ -19,9 +19,9 @@ public:
     void Hold() {
         std::promise<void> held;
         std::future<void> isHeld = held.get_future();
-        m_holder =
-            std::thread([held = std::move(held), released = m_release.get_future()]() mutable {
-                MovieSource::Access access = g_cap.Acquire();
+        m_holder = std::thread(
+            [this, held = std::move(held), released = m_release.get_future()]() mutable {
+                MovieSource::Access access = m_movie.Acquire();
                 held.set_value();
                 released.wait();
             });
@@ -36,6 +36,7 @@ public:
     }
 
 private:
+    MovieSource& m_movie;
     std::promise<void> m_release;
     std::thread m_holder;
 };

@@ -48,8 +48,8 @@ void Drop(CKivaroDlg& dlg, const std::vector<std::filesystem::path>& files) {
     QCoreApplication::sendEvent(&dlg, &drop);
 }
 
-bool MovieIsOpen() {
-    return g_cap.Acquire().IsOpened();
+bool MovieIsOpen(CKivaroDlg& dlg) {
+    return dlg.g_cap.Acquire().IsOpened();
 }
 
 } // namespace
@@ -106,7 +106,7 @@ void LoadMovieTest::ExpectLoaded(CKivaroDlg& dlg, const std::filesystem::path& m
     const std::string proposed = (movie.parent_path() / movie.stem()).string() + "_images";
     QCOMPARE(Edit(dlg, kIdOutDir)->text().toStdString(), proposed);
     QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), movie.string());
-    QVERIFY(MovieIsOpen());
+    QVERIFY(MovieIsOpen(dlg));
 }
 
 void LoadMovieTest::typedPathLoadsWholeMovie() {
@@ -139,7 +139,7 @@ void LoadMovieTest::letterCaseChangeReloads() {
     const std::string shouted = (m_dir.Path() / "CLIP.avi").string();
     TypePath(dlg, shouted);
     QCOMPARE(dlg.m_strPrevPath, shouted);
-    QVERIFY(!MovieIsOpen()); // no such file: the reload was tried
+    QVERIFY(!MovieIsOpen(dlg)); // no such file: the reload was tried
 }
 
 void LoadMovieTest::unopenableTypedPathClosesMovieSilently() {
@@ -152,7 +152,7 @@ void LoadMovieTest::unopenableTypedPathClosesMovieSilently() {
 
     const std::string missing = (m_dir.Path() / "missing.mp4").string();
     TypePath(dlg, missing);
-    QVERIFY(!MovieIsOpen());
+    QVERIFY(!MovieIsOpen(dlg));
     QVERIFY(desktop.questions.empty());
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 30);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 4);
@@ -189,10 +189,10 @@ void LoadMovieTest::barSaysWhyATypedPathDidNotOpen() {
     ScriptedDesktop desktop;
     dlg.SetDesktop(desktop.Services());
     TypePath(dlg, m_clip.string());
-    QVERIFY(MovieIsOpen());
+    QVERIFY(MovieIsOpen(dlg));
 
     TypePath(dlg, (m_dir / name.toStdString()).string());
-    QVERIFY(!MovieIsOpen());
+    QVERIFY(!MovieIsOpen(dlg));
     QCOMPARE(dlg.m_bar.Text(), said);
     QVERIFY(desktop.questions.empty());
 }
@@ -277,7 +277,7 @@ void LoadMovieTest::unopenableDropSaysWhyAndChangesNothing() {
     QCOMPARE(dlg.m_strMoviePath, m_clip.string());
     QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), m_clip.string());
     QCOMPARE(dlg.m_bar.m_nPos.load(), 6);
-    QVERIFY(MovieIsOpen());
+    QVERIFY(MovieIsOpen(dlg));
 }
 
 void LoadMovieTest::droppingLoadedPathDoesNothing() {
@@ -316,8 +316,8 @@ void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
     // movie's indexing would; a window that froze meanwhile gets it after a while.
     std::promise<void> held;
     std::promise<void> release;
-    std::thread holder([&held, released = release.get_future()] {
-        MovieSource::Access cap = g_cap.Acquire();
+    std::thread holder([&dlg, &held, released = release.get_future()] {
+        MovieSource::Access cap = dlg.g_cap.Acquire();
         held.set_value();
         released.wait_for(std::chrono::seconds(5));
     });
@@ -348,7 +348,7 @@ void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
     QVERIFY(ticks >= 20);
     QVERIFY(!QApplication::activeModalWidget());
     if (callOff) {
-        QVERIFY(!MovieIsOpen());
+        QVERIFY(!MovieIsOpen(dlg));
         QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 0);
         QCOMPARE(dlg.m_bar.Text(), QString("動画を開けません: clip.avi（読み込みを中止しました）"));
     } else {

@@ -184,7 +184,7 @@ void RememberTest::pathFieldOffersRecentMoviesAndOpensOne() {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[2]).center());
     QTRY_COMPARE(dlg.m_strMoviePath, movies[9].string());
     QCOMPARE(Edit(dlg, kIdMoviePath)->text().toStdString(), movies[9].string());
-    QCOMPARE(g_cap.Acquire().FrameCount(), 2);
+    QCOMPARE(dlg.g_cap.Acquire().FrameCount(), 2);
     QCOMPARE(dlg.m_bar.m_nFrameCount.load(), 2);
 
     // Chosen by key, the newest comes first now.
@@ -195,7 +195,7 @@ void RememberTest::pathFieldOffersRecentMoviesAndOpensOne() {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_COMPARE(dlg.m_strMoviePath, movies[4].string());
-    QVERIFY(g_cap.Acquire().IsOpened());
+    QVERIFY(dlg.g_cap.Acquire().IsOpened());
 }
 
 void RememberTest::recentMovieThatIsGoneFailsAsTypedOne() {
@@ -222,7 +222,7 @@ void RememberTest::recentMovieThatIsGoneFailsAsTypedOne() {
     QCOMPARE(dlg.m_bar.Text(), QStringLiteral("動画を開けません: doomed") +
                                    QString::fromStdString(doomed.extension().string()) +
                                    QStringLiteral("（ファイルがありません）"));
-    QVERIFY(!g_cap.Acquire().IsOpened());
+    QVERIFY(!dlg.g_cap.Acquire().IsOpened());
     QVERIFY(desktop.questions.empty());
 }
 
@@ -265,7 +265,7 @@ void RememberTest::pathFieldOpensRecentMoviesByKey() {
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_COMPARE(dlg.m_strMoviePath, older.string());
     QCOMPARE(field->text().toStdString(), older.string());
-    QVERIFY(g_cap.Acquire().IsOpened());
+    QVERIFY(dlg.g_cap.Acquire().IsOpened());
 }
 
 QTEST_MAIN(RememberTest)

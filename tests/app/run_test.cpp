@@ -31,7 +31,7 @@ std::vector<fs::path> ImageFiles(const fs::path& folder) {
     std::vector<fs::path> images;
     if (fs::exists(folder))
         for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == "." + g_strImageExt)
+            if (entry.path().extension() == ".jpg")
                 images.push_back(entry.path());
     return images;
 }
@@ -173,7 +173,6 @@ void RunTest::initTestCase() {
 
 void RunTest::init() {
     m_desktop = ScriptedDesktop();
-    g_strImageExt = "jpg";
 }
 
 bool RunTest::Prepare(CKivaroDlg& dlg, const fs::path& movie, const fs::path& outDir, int start,
@@ -220,7 +219,6 @@ void RunTest::runWritesEveryNthFrameInBothModes() {
 }
 
 void RunTest::startWithoutMovieDoesNothing() {
-    g_cap.Acquire().Release();
     CKivaroDlg dlg;
     dlg.SetDesktop(m_desktop.Services());
     dlg.show();
@@ -269,7 +267,7 @@ void RunTest::refusedStartChangesNothing() {
         StartedIn startedIn(home);
         dlg.emplace();
     }
-    QCOMPARE(g_strImageExt, extLine.toStdString());
+    QCOMPARE(dlg->g_strImageExt, extLine.toStdString());
     QVERIFY(Prepare(*dlg, m_movie, home / outDir.toStdString(), 0, 300, 60, true));
     const std::set<fs::path> before = PathsUnder(home);
     const bool startEnabled = dlg->GetDlgItem(kIdStart)->isEnabled();
@@ -344,7 +342,7 @@ void RunTest::lateReportsOfEarlierRunLeaveNewerRunAlone() {
     m_desktop.answer = PromptAnswer::No;
     Click(dlg, kIdStart);
     Click(dlg, kIdStop);
-    HeldMovie held;
+    HeldMovie held(dlg.g_cap);
     dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
     // The first run's reports are still queued; the second waits for the movie.
     Click(dlg, kIdStart);
@@ -374,7 +372,7 @@ void RunTest::singleExportDuringRunUsesOwnCapture() {
     std::ofstream(out / "run_000000.jpg") << "old";
     QVERIFY(Prepare(dlg, m_movie, out, 0, 310, 10, false));
     dlg.m_bar.m_nPos = 125;
-    HeldMovie held;
+    HeldMovie held(dlg.g_cap);
     dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
     m_desktop.answer = PromptAnswer::Yes;
     Click(dlg, kIdStart);
@@ -422,7 +420,7 @@ void RunTest::closerViewStartsOnlyOutsideARun() {
         pressZ();
         QVERIFY(dlg.m_view.IsActualSize());
     }
-    HeldMovie held;
+    HeldMovie held(dlg.g_cap);
     dlg.SetDesktop(HoldingMovieWhenAsked(m_desktop, held));
     m_desktop.answer = PromptAnswer::No;
     Click(dlg, kIdStart);
@@ -453,7 +451,7 @@ void RunTest::loadingDuringRunStopsIt() {
     QTRY_COMPARE(ReadFrameIndex(dlg.m_view.Frame()), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ShowsIdle(dlg), kRunTimeoutMs);
     QVERIFY(!WrittenFrames(out, "run").contains(-1));
-    QVERIFY(g_cap.Acquire().IsOpened());
+    QVERIFY(dlg.g_cap.Acquire().IsOpened());
 }
 
 void RunTest::closingDuringRunLeavesWholeImages() {

@@ -37,8 +37,8 @@ cv::Size ViewBox(CKivaroDlg& dlg) {
     return {size.width(), size.height()};
 }
 
-bool KeptForView(int frame, cv::Size box) {
-    return g_cap.Acquire().HasForView(frame, box);
+bool KeptForView(CKivaroDlg& dlg, int frame, cv::Size box) {
+    return dlg.g_cap.Acquire().HasForView(frame, box);
 }
 
 struct Press {
@@ -52,7 +52,6 @@ class ScrubTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanup();
     void stepsShowTheFrameTheBarNames_data();
     void stepsShowTheFrameTheBarNames();
     void aStepBackKeepsTheFramesTheNextStepsLandOn();
@@ -79,10 +78,6 @@ void ScrubTest::initTestCase() {
     m_movie = WriteTranscodedMovieIn(m_dir.Path(), "groups", TranscodedKind::OpenGop,
                                      {.frameCount = kFrames, .width = 64, .height = 48});
     QCOMPARE(KeyFrameOf(40), 36);
-}
-
-void ScrubTest::cleanup() {
-    g_cap.Acquire().SetViewCacheBound(FrameCache::kDefaultBound);
 }
 
 void ScrubTest::Show(CKivaroDlg& dlg) {
@@ -114,8 +109,8 @@ void ScrubTest::stepsShowTheFrameTheBarNames_data() {
 
 void ScrubTest::stepsShowTheFrameTheBarNames() {
     QFETCH(std::size_t, bound);
-    g_cap.Acquire().SetViewCacheBound(bound);
     CKivaroDlg dlg;
+    dlg.g_cap.Acquire().SetViewCacheBound(bound);
     OpenWithIntervalFive(dlg);
     QVERIFY(dlg.m_bar.hasFocus());
 
@@ -154,9 +149,9 @@ void ScrubTest::aStepBackKeepsTheFramesTheNextStepsLandOn() {
     QTest::keyClick(&dlg.m_bar, Qt::Key_PageDown);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 10);
     QTRY_COMPARE(ShownIndex(dlg), 10);
-    QVERIFY(KeptForView(10, box));
+    QVERIFY(KeptForView(dlg, 10, box));
     // A step on keeps only what it shows.
-    QVERIFY(!KeptForView(9, box));
+    QVERIFY(!KeptForView(dlg, 9, box));
 
     // Back by the interval: only the frames more such steps land on.
     QTest::keyClick(&dlg.m_bar, Qt::Key_End);
@@ -165,16 +160,16 @@ void ScrubTest::aStepBackKeepsTheFramesTheNextStepsLandOn() {
     QCOMPARE(dlg.m_bar.m_nPos.load(), 54);
     QTRY_COMPARE(ShownIndex(dlg), 54);
     QCOMPARE(KeyFrameOf(54), 48);
-    QVERIFY(KeptForView(49, box));
+    QVERIFY(KeptForView(dlg, 49, box));
     for (const int frame : {48, 50, 51, 53})
-        QVERIFY2(!KeptForView(frame, box), qPrintable(QString::number(frame)));
+        QVERIFY2(!KeptForView(dlg, frame, box), qPrintable(QString::number(frame)));
 
     // Back by one: every frame of the group before it.
     QTest::keyClick(&dlg.m_bar, Qt::Key_Left);
     QCOMPARE(dlg.m_bar.m_nPos.load(), 53);
     QTRY_COMPARE(ShownIndex(dlg), 53);
     for (int frame = 48; frame < 53; ++frame)
-        QVERIFY2(KeptForView(frame, box), qPrintable(QString::number(frame)));
+        QVERIFY2(KeptForView(dlg, frame, box), qPrintable(QString::number(frame)));
 }
 
 void ScrubTest::dragShowsACheapFrameAndExportsOnlyTheTarget() {
@@ -264,7 +259,7 @@ void ScrubTest::anAnswerToAReplacedRequestIsNeverShown() {
     std::optional<MovieSource::Access> held;
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
-        held = g_cap.TryAcquire();
+        held = dlg.g_cap.TryAcquire();
         if (held && held->HasForView(5, box))
             break;
         held.reset();
@@ -318,7 +313,7 @@ void ScrubTest::aHeldKeyStopsWhereItWasReleased() {
 
     // ← held: the presses the system repeats, then the release, all queued
     // while decoding lags behind (the movie held here, as a slow decode would).
-    std::optional<MovieSource::Access> held = g_cap.Acquire();
+    std::optional<MovieSource::Access> held = dlg.g_cap.Acquire();
     constexpr int kPresses = 25;
     for (int press = 0; press < kPresses; ++press)
         QCoreApplication::postEvent(
@@ -333,7 +328,7 @@ void ScrubTest::aHeldKeyStopsWhereItWasReleased() {
 
     QTRY_COMPARE(ShownIndex(dlg), released);
     // Once the reader is done, the view rests there.
-    g_cap.Acquire();
+    dlg.g_cap.Acquire();
     QCoreApplication::processEvents();
     QCOMPARE(ShownIndex(dlg), released);
     QCOMPARE(dlg.m_bar.m_nPos.load(), released);

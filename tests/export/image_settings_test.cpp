@@ -124,45 +124,4 @@ TEST(UnsafeImageExtMessage, ShowsControlCharactersVisibly) {
         EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << message;
 }
 
-// Changes the current folder for one test and always changes it back.
-class CurrentPathGuard {
-public:
-    explicit CurrentPathGuard(const fs::path& path) : m_previous(fs::current_path()) {
-        fs::current_path(path);
-    }
-    ~CurrentPathGuard() { fs::current_path(m_previous); }
-    CurrentPathGuard(const CurrentPathGuard&) = delete;
-    CurrentPathGuard& operator=(const CurrentPathGuard&) = delete;
-
-private:
-    fs::path m_previous;
-};
-
-// Puts the process-wide extension back after each test.
-class LoadSettingsTest : public testing::Test {
-protected:
-    ~LoadSettingsTest() override { g_strImageExt = m_saved; }
-
-    std::string m_saved = g_strImageExt;
-    TempDir m_dir;
-};
-
-TEST_F(LoadSettingsTest, ExtensionIsJpgBeforeSettingsAreLoaded) {
-    EXPECT_EQ(g_strImageExt, "jpg");
-}
-
-TEST_F(LoadSettingsTest, ReadsSettingsIniInTheCurrentFolder) {
-    WriteBytes(m_dir.Path() / "settings.ini", "png\r\nbmp\r\n");
-    CurrentPathGuard inDir(m_dir.Path());
-    LoadSettings();
-    EXPECT_EQ(g_strImageExt, "png");
-}
-
-TEST_F(LoadSettingsTest, MissingSettingsIniGivesJpg) {
-    g_strImageExt = "bmp";
-    CurrentPathGuard inDir(m_dir.Path());
-    LoadSettings();
-    EXPECT_EQ(g_strImageExt, "jpg");
-}
-
 } // namespace

@@ -4,7 +4,7 @@
 #include "fixtures/probed_packets.h"
 #include "fixtures/temp_dir.h"
 #include "movie/movie_source.h"
-#include "movie/packet_cache.h"
+#include "movie/recent_scans.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -45,13 +45,14 @@ TEST_P(OpenFailure, SaysWhyAndCachesOnlyAMovieThatOpened) {
 
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
-    const OpenResult opened = cap.Open(input.string());
+    RecentScans scans(1);
+    const OpenResult opened = cap.Open(input.string(), nullptr, &scans);
 
     const bool good = test.kind == OpenKind::kOpened;
     EXPECT_EQ(opened.kind, test.kind) << opened.reason;
     EXPECT_EQ(cap.IsOpened(), good);
     EXPECT_EQ(cap.FrameCount() > 0, good);
-    EXPECT_EQ(CachedScan(input.string()).has_value(), good);
+    EXPECT_EQ(scans.Find(input.string()).has_value(), good);
     // FFmpeg's or the system's own words are all there is to tell.
     EXPECT_EQ(opened.reason.empty(), test.kind != OpenKind::kOther);
 }
@@ -78,19 +79,20 @@ TEST_P(ReadFault, AReadThatFailsMidwayFailsTheOpenAndIsNotKept) {
     ASSERT_GT(bad, 0);
     MovieSource source;
     MovieSource::Access cap = source.Acquire();
+    RecentScans scans(1);
 
     setenv("KIVARO_READ_FAIL", ("/" + movie.filename().string()).c_str(), 1);
     setenv("KIVARO_READ_FAIL_AT", std::to_string(bad).c_str(), 1);
     setenv("KIVARO_READ_FAIL_BYTES", "1", 1);
-    const OpenResult failed = cap.Open(movie.string());
+    const OpenResult failed = cap.Open(movie.string(), nullptr, &scans);
     unsetenv("KIVARO_READ_FAIL");
     EXPECT_EQ(failed.kind, OpenKind::kReadFailed);
     EXPECT_EQ(failed.reason, "Input/output error");
     EXPECT_FALSE(cap.IsOpened());
-    EXPECT_FALSE(CachedScan(movie.string()).has_value());
+    EXPECT_FALSE(scans.Find(movie.string()).has_value());
 
     // The disk mended, the movie is whole again.
-    ASSERT_TRUE(cap.Open(movie.string()));
+    ASSERT_TRUE(cap.Open(movie.string(), nullptr, &scans));
     EXPECT_EQ(cap.FrameCount(), options.frameCount);
 }
 
