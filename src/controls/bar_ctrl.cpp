@@ -87,7 +87,7 @@ int BarCtrl::XToFrame(int x) const {
     return bar_geometry::XToFrame(x, m_nFrameCount, width());
 }
 
-int BarCtrl::HitTest(double x) const {
+bar_geometry::BarPart BarCtrl::HitTest(double x) const {
     const bar_geometry::BarMarks marks{m_nPos, m_nStart, m_nEnd};
     return bar_geometry::HitTest(x, marks, m_nFrameCount, contentsRect().width());
 }
@@ -211,7 +211,7 @@ bool BarCtrl::event(QEvent* event) {
     // Qt drops the press grab when a modal window blocks ours; the release
     // then goes to that window, so the drag ends here.
     if (event->type() == QEvent::WindowBlocked) {
-        m_nDrag = bar_geometry::kNothing;
+        m_nDrag = bar_geometry::BarPart::kNothing;
         update();
     }
     return QFrame::event(event);
@@ -238,8 +238,8 @@ void BarCtrl::mousePressEvent(QMouseEvent* event) {
     m_nDrag = HitTest(x);
     // Away from every mark the bar seeks, as a player's does, and the line
     // follows the drag that may come.
-    if (m_nDrag == bar_geometry::kNothing && m_nFrameCount > 0) {
-        m_nDrag = bar_geometry::kCurrentLine;
+    if (m_nDrag == bar_geometry::BarPart::kNothing && m_nFrameCount > 0) {
+        m_nDrag = bar_geometry::BarPart::kCurrentLine;
         m_nPos = CurrentFrameRule(XToFrame(x));
         m_seekTimer.start();
         ShowCheapFrame();
@@ -252,23 +252,23 @@ void BarCtrl::mouseMoveEvent(QMouseEvent* event) {
     // A drag lives only while the left button is down; a move without it means
     // the release went elsewhere (another grab, a popup), so the drag is over.
     if (!event->buttons().testFlag(Qt::LeftButton))
-        m_nDrag = bar_geometry::kNothing;
+        m_nDrag = bar_geometry::BarPart::kNothing;
 
     const int x = ClientX(*event);
     const int frame = XToFrame(x);
     switch (m_nDrag) {
-    case bar_geometry::kStartMarker:
+    case bar_geometry::BarPart::kStartMarker:
         m_nStart = StartMarkerRule(frame);
         break;
-    case bar_geometry::kEndMarker:
+    case bar_geometry::BarPart::kEndMarker:
         m_nEnd = EndMarkerRule(frame);
         break;
-    case bar_geometry::kCurrentLine:
+    case bar_geometry::BarPart::kCurrentLine:
         m_nPos = CurrentFrameRule(frame);
         m_seekTimer.start();
         ShowCheapFrame();
         break;
-    default:
+    case bar_geometry::BarPart::kNothing:
         break;
     }
 
@@ -277,7 +277,7 @@ void BarCtrl::mouseMoveEvent(QMouseEvent* event) {
     // before a press would take the mark.
     if (event->buttons() == Qt::NoButton) {
         const int outerX = x + contentsRect().left();
-        const bool near = HitTest(outerX) != bar_geometry::kNothing;
+        const bool near = HitTest(outerX) != bar_geometry::BarPart::kNothing;
         setCursor(near ? Qt::SizeHorCursor : Qt::ArrowCursor);
     }
     update();
@@ -290,7 +290,7 @@ void BarCtrl::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // A pending seek timer keeps running and shows the same frame again.
-    m_nDrag = bar_geometry::kNothing;
+    m_nDrag = bar_geometry::BarPart::kNothing;
     update();
     SeekAndShow();
     event->accept();
@@ -376,8 +376,8 @@ void BarCtrl::DrawLabels(QPainter& dc, int width, int height, int pos) const {
     const QRect whole(0, 0, width, height);
     // The movie and a dragged marker, apart from the red of the current frame.
     const QColor plain = palette().color(QPalette::WindowText);
-    const bool marker =
-        m_nDrag == bar_geometry::kStartMarker || m_nDrag == bar_geometry::kEndMarker;
+    const bool marker = m_nDrag == bar_geometry::BarPart::kStartMarker ||
+                        m_nDrag == bar_geometry::BarPart::kEndMarker;
     DrawLabel(dc, whole, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
               fit.time ? timed : frame, marker ? plain : kCurrentColour, palette());
 

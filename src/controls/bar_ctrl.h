@@ -35,8 +35,7 @@ public:
     std::optional<int> FrameToX(int frame) const;
     // The frame at a client x, scaled by the width with the border.
     int XToFrame(int x) const;
-    // bar_geometry::kNothing, kStartMarker, kEndMarker or kCurrentLine.
-    int HitTest(double x) const;
+    bar_geometry::BarPart HitTest(double x) const;
 
     // Asks the reader for the frame at m_nPos at the view's size, which the
     // view shows when it comes, unless a newer request came first; does
@@ -114,7 +113,7 @@ private:
     // `pos` is the current frame as DrawBar read it for the line.
     void DrawLabels(QPainter& dc, int width, int height, int pos) const;
 
-    int m_nDrag = -1; // a bar_geometry hit-test value
+    bar_geometry::BarPart m_nDrag = bar_geometry::BarPart::kNothing;
     QPixmap m_buffer;
     QString m_strText;
     FrameTimes m_times;

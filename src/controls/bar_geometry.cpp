@@ -36,19 +36,19 @@ int XToFrame(int x, int frameCount, int windowWidth) {
     return TruncateToInt(share * static_cast<double>(frameCount));
 }
 
-int HitTest(double x, const BarMarks& marks, int frameCount, int clientWidth) {
+BarPart HitTest(double x, const BarMarks& marks, int frameCount, int clientWidth) {
     // Whole pixels: a distance d truncated below 10 is the same as d < 10.
     const auto isNear = [&](int frame) {
         const std::optional<int> markX = FrameToX(frame, frameCount, clientWidth);
         return markX.has_value() && std::abs(static_cast<double>(*markX) - x) < kNearPixels;
     };
     if (isNear(marks.pos))
-        return kCurrentLine;
+        return BarPart::kCurrentLine;
     if (isNear(marks.start))
-        return kStartMarker;
+        return BarPart::kStartMarker;
     if (isNear(marks.end))
-        return kEndMarker;
-    return kNothing;
+        return BarPart::kEndMarker;
+    return BarPart::kNothing;
 }
 
 } // namespace bar_geometry

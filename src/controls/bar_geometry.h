@@ -8,11 +8,8 @@
 // not 29, so a mark never lands right of its frame's place.
 namespace bar_geometry {
 
-// Hit-test results; the same values say what a left-button drag moves.
-inline constexpr int kNothing = -1;
-inline constexpr int kStartMarker = 0;
-inline constexpr int kEndMarker = 1;
-inline constexpr int kCurrentLine = 2;
+// What lies under the pointer, and so what a left-button drag moves.
+enum class BarPart { kNothing, kStartMarker, kEndMarker, kCurrentLine };
 
 // A mark is near the pointer below this distance (0 to 9 whole pixels).
 inline constexpr int kNearPixels = 10;
@@ -36,6 +33,6 @@ struct BarMarks {
 // What lies near client x `x`: the current line before the start marker,
 // the start marker before the end marker. kNothing while FrameToX has no
 // answer, so that a bar without a movie shows no resize cursor and starts no drag.
-int HitTest(double x, const BarMarks& marks, int frameCount, int clientWidth);
+BarPart HitTest(double x, const BarMarks& marks, int frameCount, int clientWidth);
 
 } // namespace bar_geometry

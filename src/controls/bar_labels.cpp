@@ -8,26 +8,30 @@ namespace bar_labels {
 
 namespace {
 
-std::string FrameName(const bar_geometry::BarMarks& marks, int dragged) {
+std::string FrameName(const bar_geometry::BarMarks& marks, bar_geometry::BarPart dragged) {
     switch (dragged) {
-    case bar_geometry::kStartMarker:
+    case bar_geometry::BarPart::kStartMarker:
         return "始点 " + std::to_string(marks.start);
-    case bar_geometry::kEndMarker:
+    case bar_geometry::BarPart::kEndMarker:
         return "終点 " + std::to_string(marks.end);
-    default:
-        return std::to_string(marks.pos);
+    case bar_geometry::BarPart::kNothing:
+    case bar_geometry::BarPart::kCurrentLine:
+        break;
     }
+    return std::to_string(marks.pos);
 }
 
-int NamedFrame(const bar_geometry::BarMarks& marks, int dragged) {
+int NamedFrame(const bar_geometry::BarMarks& marks, bar_geometry::BarPart dragged) {
     switch (dragged) {
-    case bar_geometry::kStartMarker:
+    case bar_geometry::BarPart::kStartMarker:
         return marks.start;
-    case bar_geometry::kEndMarker:
+    case bar_geometry::BarPart::kEndMarker:
         return marks.end;
-    default:
-        return marks.pos;
+    case bar_geometry::BarPart::kNothing:
+    case bar_geometry::BarPart::kCurrentLine:
+        break;
     }
+    return marks.pos;
 }
 
 std::string TimeText(const FrameTimes& times, int frame) {
@@ -46,7 +50,8 @@ std::string MarkerText(const std::string& name, const FrameTimes& times, int fra
 
 } // namespace
 
-BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks, int dragged) {
+BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks,
+                     bar_geometry::BarPart dragged) {
     if (times.Count() == 0)
         return {{}, std::to_string(marks.pos), {}, {}, {}};
     return {std::to_string(times.Count()) + " フレーム  " +

@@ -23,12 +23,13 @@ struct BarLabels {
     std::string end;
 };
 
-// `dragged` is what a drag moves, a bar_geometry hit-test value. Without
+// `dragged` is what a drag moves. Without
 // times (nothing open, a failed load) only the current frame's number is
 // left, as the bar read before it knew times. A frame outside the movie has
 // no time; the frame count, where the end marker rests, ends the movie.
 // Without times the markers are not named either.
-BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks, int dragged);
+BarLabels MakeLabels(const FrameTimes& times, const bar_geometry::BarMarks& marks,
+                     bar_geometry::BarPart dragged);
 
 // Drawn widths of the texts in pixels; 0 for an empty one.
 struct LabelWidths {

@@ -33,12 +33,8 @@ CvWrapper::CvWrapper(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void CvWrapper::ShowFrame(const cv::Mat* frame) {
-    if (frame == nullptr) {
-        RequestRepaint();
-        return;
-    }
-    ShowSharedFrame(frame->clone());
+void CvWrapper::ShowFrame(const cv::Mat& frame) {
+    ShowSharedFrame(frame.clone());
 }
 
 void CvWrapper::ShowSharedFrame(cv::Mat frame, bool whole) {

@@ -16,10 +16,10 @@ class CvWrapper : public QFrame {
 public:
     explicit CvWrapper(QWidget* parent = nullptr);
 
-    // A frame replaces the kept copy (an empty one clears it); null only
-    // redraws. Safe from any thread: the paint happens on the UI thread, and
-    // frames that arrive faster than the screen repaints are dropped.
-    void ShowFrame(const cv::Mat* frame);
+    // A frame replaces the kept copy (an empty one clears it). Safe from any
+    // thread: the paint happens on the UI thread, and frames that arrive
+    // faster than the screen repaints are dropped.
+    void ShowFrame(const cv::Mat& frame);
     // The same for a frame whose pixels nobody writes into again: it is kept
     // as it is, which spares a run copying every frame it shows. `whole`: at
     // its own size, not shrunk to fit the view; only such a frame starts 1:1.

@@ -159,7 +159,7 @@ void ActualSizeTest::showsFramePixelsUnscaled() {
     const cv::Mat picture = PlaceFrame(frame.width(), frame.height());
     CvWrapper view;
     SizeClient(view);
-    view.ShowFrame(&picture);
+    view.ShowFrame(picture);
     QSignalSpy wanted(&view, &CvWrapper::WholeFrameWanted);
     const QImage fitted = Client(view);
     QVERIFY(!Unlike(fitted, picture, CentredOrigin(view, picture)).isEmpty());
@@ -207,7 +207,7 @@ void ActualSizeTest::dragPansAndStopsAtTheEdges() {
     const cv::Mat picture = PlaceFrame(640, 360);
     CvWrapper view;
     SizeClient(view);
-    view.ShowFrame(&picture);
+    view.ShowFrame(picture);
     view.ToggleActualSize();
 
     QPoint at(kClient.width() / 2, kClient.height() / 2);
@@ -244,7 +244,7 @@ void ActualSizeTest::doubleClickKeepsThePointUnderTheCursor() {
     const cv::Mat picture = PlaceFrame(640, 360);
     CvWrapper view;
     SizeClient(view);
-    view.ShowFrame(&picture);
+    view.ShowFrame(picture);
     const QImage fitted = Client(view);
 
     DoubleClick(view, click);
@@ -264,7 +264,7 @@ void ActualSizeTest::lastsWhileFramesOfItsSizeCome() {
     const cv::Mat first = PlaceFrame(640, 360);
     CvWrapper view;
     SizeClient(view);
-    view.ShowFrame(&first);
+    view.ShowFrame(first);
     view.ToggleActualSize();
     SendMouse(view, QEvent::MouseButtonPress, {80, 45}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(view, QEvent::MouseMove, {100, 50}, Qt::NoButton, Qt::LeftButton);
@@ -273,17 +273,17 @@ void ActualSizeTest::lastsWhileFramesOfItsSizeCome() {
 
     cv::Mat next;
     cv::bitwise_not(first, next);
-    view.ShowFrame(&next);
+    view.ShowFrame(next);
     QVERIFY(view.IsActualSize());
     const QString unlike = Unlike(Client(view), next, origin);
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 
     const cv::Mat other = PlaceFrame(320, 180);
-    view.ShowFrame(&other);
+    view.ShowFrame(other);
     QVERIFY(!view.IsActualSize());
     CvWrapper fitted;
     SizeClient(fitted);
-    fitted.ShowFrame(&other);
+    fitted.ShowFrame(other);
     QCOMPARE(Client(view), Client(fitted));
 }
 

@@ -3,6 +3,9 @@
 #include <QTest>
 #include <limits>
 
+using bar_geometry::BarPart;
+Q_DECLARE_METATYPE(BarPart)
+
 namespace {
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
@@ -87,13 +90,13 @@ void BarGeometryTest::xToFrame() {
 }
 
 void BarGeometryTest::hitTest_data() {
-    using namespace bar_geometry;
+    using enum BarPart;
     QTest::addColumn<double>("x");
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("frameCount");
-    QTest::addColumn<int>("expected");
+    QTest::addColumn<BarPart>("expected");
     // 100 frames over 200 pixels: frame f lies at x 2f.
     QTest::newRow("line 9 px to the right is near")
         << 109.0 << 50 << 0 << 100 << 100 << kCurrentLine;
@@ -124,7 +127,7 @@ void BarGeometryTest::hitTest() {
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(int, frameCount);
-    QFETCH(int, expected);
+    QFETCH(BarPart, expected);
     const bar_geometry::BarMarks marks{pos, start, end};
     QCOMPARE(bar_geometry::HitTest(x, marks, frameCount, 200), expected);
 }

@@ -2,12 +2,12 @@
 
 #include <QTest>
 
+using bar_geometry::BarPart;
+Q_DECLARE_METATYPE(BarPart)
+
 namespace {
 
-using bar_geometry::kCurrentLine;
-using bar_geometry::kEndMarker;
-using bar_geometry::kNothing;
-using bar_geometry::kStartMarker;
+using enum BarPart;
 
 // Four frames at 30 fps, then two at 15 fps: 0.3 s in all.
 FrameTimes VariableRate() {
@@ -48,7 +48,7 @@ void BarLabelsTest::labelsNameTheFrameAndItsOwnTime_data() {
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
-    QTest::addColumn<int>("dragged");
+    QTest::addColumn<BarPart>("dragged");
     QTest::addColumn<QString>("movieLabel");
     QTest::addColumn<QString>("frameLabel");
     QTest::addColumn<QString>("timeLabel");
@@ -100,7 +100,7 @@ void BarLabelsTest::labelsNameTheFrameAndItsOwnTime() {
     QFETCH(int, pos);
     QFETCH(int, start);
     QFETCH(int, end);
-    QFETCH(int, dragged);
+    QFETCH(BarPart, dragged);
     QFETCH(QString, movieLabel);
     QFETCH(QString, frameLabel);
     QFETCH(QString, timeLabel);

@@ -96,7 +96,7 @@ void BarSeekTest::releaseShowsTheFrameAtPos() {
     QVERIFY(rig.Open(m_movie));
     rig.bar.m_nPos = pos;
     const cv::Mat earlier = MakeFixtureFrame(3, m_options);
-    rig.view.ShowFrame(&earlier);
+    rig.view.ShowFrame(earlier);
 
     BarMouse mouse(rig.bar);
     mouse.Press(pressX);
@@ -139,7 +139,7 @@ void BarSeekTest::releaseBeforeTheTimerShowsTwice() {
     QVERIFY(rig.bar.SeekTimer().isActive());
 
     const cv::Mat none;
-    rig.view.ShowFrame(&none);
+    rig.view.ShowFrame(none);
     QVERIFY(timeout.wait(kWaitMs));
     QTRY_COMPARE(Shown(rig.view), 10);
     QVERIFY(!rig.bar.SeekTimer().isActive());

@@ -75,7 +75,7 @@ void CvWrapperTest::drawsAnyRowLengthUnskewed() {
     const cv::Mat frame = PatternFrame(cols, rows, channels);
     CvWrapper view;
     SizeToFrame(view, frame);
-    view.ShowFrame(&frame);
+    view.ShowFrame(frame);
 
     const QImage painted = view.grab().toImage();
     const QPoint origin = view.contentsRect().topLeft();
@@ -88,7 +88,7 @@ void CvWrapperTest::fillsStripsBlack() {
     const cv::Mat white(1080, 1920, CV_8UC3, cv::Scalar::all(255));
     CvWrapper view;
     view.resize(802, 602); // a picture area of 800 × 600 inside the border
-    view.ShowFrame(&white);
+    view.ShowFrame(white);
 
     const QImage painted = view.grab().toImage();
     const QPoint origin = view.contentsRect().topLeft();
@@ -104,7 +104,7 @@ void CvWrapperTest::keepsItsOwnCopy() {
     cv::Mat frame = PatternFrame(16, 8, 3);
     const cv::Mat original = frame.clone();
     CvWrapper view;
-    view.ShowFrame(&frame);
+    view.ShowFrame(frame);
     frame.setTo(cv::Scalar::all(0));
     QCOMPARE(cv::norm(view.Frame(), original, cv::NORM_INF), 0.0);
 
@@ -116,7 +116,6 @@ void CvWrapperTest::keepsItsOwnCopy() {
 void CvWrapperTest::showsHintWithoutFrame() {
     CvWrapper view;
     view.resize(400, 200);
-    view.ShowFrame(nullptr);
     const QImage painted = view.grab().toImage();
     // The hint stands centred, just above the middle line.
     QVERIFY(CountDarkPixels(painted, QRect(100, 80, 200, 20)) > 20);
@@ -127,11 +126,11 @@ void CvWrapperTest::emptyFrameBringsBackTheHint() {
     const cv::Mat white(100, 200, CV_8UC3, cv::Scalar::all(255));
     CvWrapper view;
     view.resize(400, 200);
-    view.ShowFrame(&white);
+    view.ShowFrame(white);
     QCOMPARE(CountDarkPixels(view.grab().toImage(), QRect(100, 80, 200, 20)), 0);
 
     const cv::Mat empty;
-    view.ShowFrame(&empty);
+    view.ShowFrame(empty);
     QVERIFY(view.Frame().empty());
     QVERIFY(CountDarkPixels(view.grab().toImage(), QRect(100, 80, 200, 20)) > 20);
 }
@@ -143,7 +142,7 @@ void CvWrapperTest::takesFramesFromAnotherThread() {
         for (int i = 0; i < 200; ++i) {
             const cv::Mat frame(40, 64, CV_8UC3, cv::Scalar::all(i));
             if (i % 2 == 0)
-                view.ShowFrame(&frame);
+                view.ShowFrame(frame);
             else
                 view.ShowSharedFrame(frame);
         }
