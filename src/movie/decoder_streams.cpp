@@ -87,15 +87,11 @@ OpenResult CheckFile(const std::string& path) {
 
 } // namespace
 
-DecoderStreams::~DecoderStreams() {
-    Close();
-}
-
 void DecoderStreams::Close() {
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
+    m_frame.reset();
+    m_packet.reset();
+    m_codec.reset();
+    m_format.reset();
     m_stream = -1;
     m_drained = false;
     m_nextPlace = 0;
@@ -110,32 +106,33 @@ OpenResult DecoderStreams::Open(const std::string& path) {
     if (OpenResult file = CheckFile(path); !file)
         return file;
     av_log_set_level(AV_LOG_FATAL);
-    if (const int opened = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
-        opened < 0)
+    AVFormatContext* format = nullptr;
+    if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
         return Failure(opened);
+    m_format.reset(format);
     // Asked once: for a file, every ask is a system call.
     m_fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
     const AVCodec* decoder = nullptr;
-    int found = avformat_find_stream_info(m_format, nullptr);
+    int found = avformat_find_stream_info(m_format.get(), nullptr);
     if (found >= 0)
-        found = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        found = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (found < 0) {
         Close();
         return Failure(found);
     }
     m_stream = found;
-    m_codec = avcodec_alloc_context3(decoder);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
+    m_codec.reset(avcodec_alloc_context3(decoder));
+    m_packet.reset(av_packet_alloc());
+    m_frame.reset(av_frame_alloc());
     if (!m_codec || !m_packet || !m_frame) {
         Close();
         return Failure(AVERROR(ENOMEM));
     }
-    int ready = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
+    int ready = avcodec_parameters_to_context(m_codec.get(), m_format->streams[m_stream]->codecpar);
     if (ready >= 0) {
         m_codec->thread_count = 0; // one per core
         m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
-        ready = avcodec_open2(m_codec, decoder, nullptr);
+        ready = avcodec_open2(m_codec.get(), decoder, nullptr);
     }
     if (ready < 0) {
         Close();
@@ -159,10 +156,10 @@ OpenResult DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenPro
                                   static_cast<std::size_t>(std::max(0, parameters.extradata_size))})
                  : 0;
     int read = 0;
-    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
+    while ((read = av_read_frame(m_format.get(), m_packet.get())) >= 0) {
         if (progress) {
             if (progress->cancelled.load()) {
-                av_packet_unref(m_packet);
+                av_packet_unref(m_packet.get());
                 return {OpenKind::kCalledOff};
             }
             progress->fraction = ReadFraction();
@@ -181,7 +178,7 @@ OpenResult DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenPro
                               nalLengthSize));
             packets.push_back(packet);
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     // A movie cut short by a failed read would be indexed, and kept, as shorter.
     m_readFault = SystemFault(read, m_format->pb);
@@ -227,10 +224,10 @@ DisplayOrientation DecoderStreams::Orientation() const {
 
 bool DecoderStreams::ReadVideoPacket() {
     int read = 0;
-    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
+    while ((read = av_read_frame(m_format.get(), m_packet.get())) >= 0) {
         if (m_packet->stream_index == m_stream)
             return true;
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     m_readFault = SystemFault(read, m_format->pb);
     return false;
@@ -256,8 +253,8 @@ bool DecoderStreams::SendNextPacket(int wantedFrom) {
                                   ? AVDISCARD_NONREF
                                   : AVDISCARD_DEFAULT;
         // A damaged packet is skipped, as players skip it.
-        const bool sent = avcodec_send_packet(m_codec, m_packet) == 0;
-        av_packet_unref(m_packet);
+        const bool sent = avcodec_send_packet(m_codec.get(), m_packet.get()) == 0;
+        av_packet_unref(m_packet.get());
         if (sent)
             return true;
         ++m_damage.errors;
@@ -269,7 +266,7 @@ bool DecoderStreams::DecodeNext(int wantedFrom) {
     // holds: with frame threads its error comes out here, in its turn.
     int errorsInARow = 0;
     for (;;) {
-        const int received = avcodec_receive_frame(m_codec, m_frame);
+        const int received = avcodec_receive_frame(m_codec.get(), m_frame.get());
         if (received == 0) {
             if (m_frame->decode_error_flags != 0 || (m_frame->flags & AV_FRAME_FLAG_CORRUPT))
                 ++m_damage.flaggedPictures;
@@ -289,7 +286,7 @@ bool DecoderStreams::DecodeNext(int wantedFrom) {
             return false;
         if (!SendNextPacket(wantedFrom)) {
             // End of file: the decoder gives up the frames it still holds.
-            avcodec_send_packet(m_codec, nullptr);
+            avcodec_send_packet(m_codec.get(), nullptr);
             m_drained = true;
         }
     }
@@ -302,7 +299,7 @@ cv::Size DecoderStreams::FrameSize() const {
 double DecoderStreams::PixelAspect() const {
     // The container's word first, as ffmpeg and players take it.
     const AVRational aspect =
-        av_guess_sample_aspect_ratio(m_format, m_format->streams[m_stream], m_frame);
+        av_guess_sample_aspect_ratio(m_format.get(), m_format->streams[m_stream], m_frame.get());
     return aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
 }
 
@@ -322,18 +319,18 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
                          ((formatFlags & AVFMT_TS_DISCONT) || time == PacketInfo::kNoTime);
     int sought = -1;
     if (byBytes)
-        sought = av_seek_frame(m_format, -1, key.pos, AVSEEK_FLAG_BYTE);
+        sought = av_seek_frame(m_format.get(), -1, key.pos, AVSEEK_FLAG_BYTE);
     // Containers index key frames by presentation time; one decode time
     // earlier lands a whole group early in some.
     else if (time != PacketInfo::kNoTime)
-        sought = av_seek_frame(m_format, m_stream, time, AVSEEK_FLAG_BACKWARD);
+        sought = av_seek_frame(m_format.get(), m_stream, time, AVSEEK_FLAG_BACKWARD);
     if (sought < 0)
         return -1;
     m_readFault = 0;
-    avcodec_flush_buffers(m_codec);
+    avcodec_flush_buffers(m_codec.get());
     m_drained = false;
     // An earlier landing that was never decoded from still holds its packet.
-    av_packet_unref(m_packet);
+    av_packet_unref(m_packet.get());
     m_pending = false;
     // Decoding restarts at the first key packet the index knows: pictures
     // from packets before it would be built on references the decoder lacks.
@@ -344,7 +341,7 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
             m_nextPlace = landed;
             return landed;
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/av_handles.h"
 #include "movie/decode_damage.h"
 #include "movie/display_orientation.h"
 #include "movie/frame_converter.h"
@@ -12,21 +13,11 @@
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVPacket;
-struct AVFrame;
-
 // The FFmpeg objects that read one video stream: demuxer, decoder and the
 // conversion to BGR. Each packet is known by its place in the file, which the
 // picture it holds carries; the index maps places to frames.
 class DecoderStreams {
 public:
-    DecoderStreams() = default;
-    ~DecoderStreams();
-    DecoderStreams(const DecoderStreams&) = delete;
-    DecoderStreams& operator=(const DecoderStreams&) = delete;
-
     // Opens `path` afresh, positioned at its beginning.
     OpenResult Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding.
@@ -74,10 +65,10 @@ private:
     bool ReadVideoPacket();
     bool SendNextPacket(int wantedFrom);
 
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
+    FormatHandle m_format;
+    CodecHandle m_codec;
+    PacketHandle m_packet;
+    FrameHandle m_frame;
     FrameConverter m_converter;
     int m_stream = -1;
     bool m_drained = false;
