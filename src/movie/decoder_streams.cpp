@@ -217,9 +217,26 @@ std::int64_t DecoderStreams::FrameDuration() const {
     return 40000; // a rate nobody tells: PAL's
 }
 
+namespace {
+
+// FFmpeg 6.1 (libavcodec 60.30.100) moved the stream's side data into its
+// codec parameters; 8.0 dropped the old place.
+const std::int32_t* DisplayMatrix(const AVStream& stream) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 30, 100)
+    const AVPacketSideData* matrix =
+        av_packet_side_data_get(stream.codecpar->coded_side_data,
+                                stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    return matrix ? reinterpret_cast<const std::int32_t*>(matrix->data) : nullptr;
+#else
+    return reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+#endif
+}
+
+} // namespace
+
 DisplayOrientation DecoderStreams::Orientation() const {
-    return OrientationFromMatrix(reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+    return OrientationFromMatrix(DisplayMatrix(*m_format->streams[m_stream]));
 }
 
 bool DecoderStreams::ReadVideoPacket() {
