@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -92,6 +93,7 @@ void DecoderStreams::Close() {
     m_packet.reset();
     m_codec.reset();
     m_format.reset();
+    m_input.Close();
     m_stream = -1;
     m_drained = false;
     m_nextPlace = 0;
@@ -101,24 +103,45 @@ void DecoderStreams::Close() {
     m_damage = {};
 }
 
+OpenResult DecoderStreams::OpenFailure(int error) const {
+    // A header cut short by a failed read looks to the demuxer like a file
+    // that is no movie, or one without video.
+    if (const int read = m_input.ReadError())
+        return {OpenKind::kReadFailed, ErrorText(read)};
+    return Failure(error);
+}
+
 OpenResult DecoderStreams::Open(const std::string& path) {
     Close();
     if (OpenResult file = CheckFile(path); !file)
         return file;
     av_log_set_level(AV_LOG_FATAL);
-    AVFormatContext* format = nullptr;
-    if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
+    if (const int opened = m_input.Open(path); opened < 0)
         return Failure(opened);
+    // Files the container names are read as FFmpeg's file protocol lets its
+    // own be read, never from the network.
+    AVFormatContext* format = avformat_alloc_context();
+    if (format)
+        format->protocol_whitelist = av_strdup("file,crypto,data");
+    if (!format || !format->protocol_whitelist) {
+        avformat_free_context(format);
+        return Failure(AVERROR(ENOMEM));
+    }
+    format->pb = m_input.Context();
+    // It frees the context itself when it fails.
+    if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
+        return OpenFailure(opened);
     m_format.reset(format);
     // Asked once: for a file, every ask is a system call.
-    m_fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
+    m_fileSize = avio_size(m_format->pb);
     const AVCodec* decoder = nullptr;
     int found = avformat_find_stream_info(m_format.get(), nullptr);
     if (found >= 0)
         found = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (found < 0) {
+        const OpenResult failed = OpenFailure(found);
         Close();
-        return Failure(found);
+        return failed;
     }
     m_stream = found;
     m_codec.reset(avcodec_alloc_context3(decoder));
@@ -135,8 +158,9 @@ OpenResult DecoderStreams::Open(const std::string& path) {
         ready = avcodec_open2(m_codec.get(), decoder, nullptr);
     }
     if (ready < 0) {
+        const OpenResult failed = OpenFailure(ready);
         Close();
-        return Failure(ready);
+        return failed;
     }
     // Only the video stream is read; the rest is not even demuxed further.
     for (unsigned i = 0; i < m_format->nb_streams; ++i)

@@ -3,6 +3,7 @@
 #include "movie/av_handles.h"
 #include "movie/decode_damage.h"
 #include "movie/display_orientation.h"
+#include "movie/file_input.h"
 #include "movie/frame_converter.h"
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
@@ -18,7 +19,9 @@
 // picture it holds carries; the index maps places to frames.
 class DecoderStreams {
 public:
-    // Opens `path` afresh, positioned at its beginning.
+    // Opens `path` afresh, positioned at its beginning. Fails as a read
+    // (kReadFailed) when the system failed one on the way, whatever FFmpeg
+    // made of the data it did get.
     OpenResult Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding.
     // Fails when there are none, when `progress` calls the reading off, and
@@ -62,9 +65,11 @@ public:
 
 private:
     void Close();
+    OpenResult OpenFailure(int error) const;
     bool ReadVideoPacket();
     bool SendNextPacket(int wantedFrom);
 
+    FileInput m_input; // declared first: the demuxer reading through it goes first
     FormatHandle m_format;
     CodecHandle m_codec;
     PacketHandle m_packet;

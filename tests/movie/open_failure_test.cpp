@@ -62,36 +62,53 @@ struct FaultyMovie {
     int frames;
 };
 
-class ReadFault : public testing::TestWithParam<FaultyMovie> {};
+class ReadFault : public testing::TestWithParam<FaultyMovie> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("KIVARO_FAILING_READS"))
+            GTEST_SKIP() << "runs in movie_read_faults";
+        m_options.frameCount = GetParam().frames;
+        m_options.codec = GetParam().codec;
+        m_movie = WriteFixtureMovieIn(m_dir.Path(), "faulty", m_options);
+    }
 
-// movie_read_faults runs this with tests/fixtures/failing_reads.cpp loaded.
+    // Opens the movie while the byte at `bad` cannot be read: the open fails
+    // as the read did, for the system's reason.
+    void ExpectReadFailureOver(std::int64_t bad) {
+        ASSERT_GT(bad, 0);
+        setenv("KIVARO_READ_FAIL", ("/" + m_movie.filename().string()).c_str(), 1);
+        setenv("KIVARO_READ_FAIL_AT", std::to_string(bad).c_str(), 1);
+        setenv("KIVARO_READ_FAIL_BYTES", "1", 1);
+        const OpenResult failed = m_cap.Open(m_movie.string());
+        unsetenv("KIVARO_READ_FAIL");
+        EXPECT_EQ(failed.kind, OpenKind::kReadFailed);
+        EXPECT_EQ(failed.reason, "Input/output error");
+        EXPECT_FALSE(m_cap.IsOpened());
+    }
+
+    TempDir m_dir{"kivaro-read-fault"};
+    FixtureMovieOptions m_options;
+    fs::path m_movie;
+    MovieSource m_source;
+    MovieSource::Access m_cap = m_source.Acquire();
+};
+
+// movie_read_faults runs these with tests/fixtures/failing_reads.cpp loaded.
 TEST_P(ReadFault, AReadThatFailsMidwayFailsTheOpenAndIsNotKept) {
-    if (!std::getenv("KIVARO_FAILING_READS"))
-        GTEST_SKIP() << "runs in movie_read_faults";
-    TempDir dir("kivaro-read-fault");
-    FixtureMovieOptions options;
-    options.frameCount = GetParam().frames;
-    options.codec = GetParam().codec;
-    const fs::path movie = WriteFixtureMovieIn(dir.Path(), "faulty", options);
     // Under a late picture, which only the scan reads: opening reads the head.
-    const std::int64_t bad = ProbePackets(movie).at(options.frameCount * 9 / 10).pos;
-    ASSERT_GT(bad, 0);
-    MovieSource source;
-    MovieSource::Access cap = source.Acquire();
+    ExpectReadFailureOver(ProbePackets(m_movie).at(m_options.frameCount * 9 / 10).pos);
+    EXPECT_FALSE(CachedScan(m_movie.string()).has_value());
 
-    setenv("KIVARO_READ_FAIL", ("/" + movie.filename().string()).c_str(), 1);
-    setenv("KIVARO_READ_FAIL_AT", std::to_string(bad).c_str(), 1);
-    setenv("KIVARO_READ_FAIL_BYTES", "1", 1);
-    const OpenResult failed = cap.Open(movie.string());
-    unsetenv("KIVARO_READ_FAIL");
-    EXPECT_EQ(failed.kind, OpenKind::kReadFailed);
-    EXPECT_EQ(failed.reason, "Input/output error");
-    EXPECT_FALSE(cap.IsOpened());
-    EXPECT_FALSE(CachedScan(movie.string()).has_value());
+    // The disk whole again, so is the movie.
+    ASSERT_TRUE(m_cap.Open(m_movie.string()));
+    EXPECT_EQ(m_cap.FrameCount(), m_options.frameCount);
+}
 
-    // The disk mended, the movie is whole again.
-    ASSERT_TRUE(cap.Open(movie.string()));
-    EXPECT_EQ(cap.FrameCount(), options.frameCount);
+// A demuxer takes a header cut short by a failed read for one it cannot make
+// sense of.
+TEST_P(ReadFault, AReadThatFailsInTheHeaderFailsTheOpenAsARead) {
+    // Before the first packet: what the container tells of its streams.
+    ExpectReadFailureOver(ProbePackets(m_movie).front().pos / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ReadFault,
