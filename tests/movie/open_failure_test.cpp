@@ -6,11 +6,17 @@
 #include "movie/movie_source.h"
 #include "movie/packet_cache.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <ostream>
+#include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -186,5 +192,69 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              OpenKind::kOther}),
     [](const testing::TestParamInfo<OpenCase>& test) { return std::string(test.param.name); });
+
+// Counts the connections made to a port of this machine while it listens.
+// Each is closed at once, so that a reader waiting for an answer gets its end.
+class Listener {
+public:
+    Listener() : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto* any = reinterpret_cast<sockaddr*>(&address);
+        if (m_socket < 0 || bind(m_socket, any, size) != 0 || listen(m_socket, 8) != 0 ||
+            getsockname(m_socket, any, &size) != 0)
+            throw std::runtime_error("no port to listen on");
+        m_port = ntohs(address.sin_port);
+        m_accepting = std::thread([this] {
+            for (;;) {
+                const int connection = accept(m_socket, nullptr, nullptr);
+                if (connection >= 0) {
+                    ++m_connections;
+                    close(connection);
+                } else if (errno != EINTR) {
+                    return; // shut down
+                }
+            }
+        });
+    }
+    ~Listener() {
+        if (m_accepting.joinable())
+            Close();
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    int Port() const { return m_port; }
+    // Stops listening; how many connections were made.
+    int Close() {
+        shutdown(m_socket, SHUT_RDWR);
+        m_accepting.join();
+        close(m_socket);
+        return m_connections;
+    }
+
+private:
+    int m_socket;
+    int m_port = 0;
+    int m_connections = 0; // the accepting thread's until it is joined
+    std::thread m_accepting;
+};
+
+// A container may name other files to read, as a playlist names its pieces:
+// a movie on the disk is read from the disk alone.
+TEST(OpenPlaylist, FetchesNothingOverTheNetwork) {
+    TempDir dir("kivaro-playlist");
+    Listener listener;
+    const fs::path playlist = dir.Path() / "list.m3u8";
+    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nhttp://127.0.0.1:"
+                            << listener.Port() << "/piece.ts\n#EXT-X-ENDLIST\n";
+    MovieSource source;
+    MovieSource::Access cap = source.Acquire();
+
+    EXPECT_FALSE(cap.Open(playlist.string()));
+    EXPECT_EQ(listener.Close(), 0);
+}
 
 } // namespace
