@@ -103,12 +103,13 @@ void DecoderStreams::Close() {
     m_damage = {};
 }
 
-OpenResult DecoderStreams::OpenFailure(int error) const {
+OpenResult DecoderStreams::FailOpen(int error) {
     // A header cut short by a failed read looks to the demuxer like a file
     // that is no movie, or one without video.
-    if (const int read = m_input.ReadError())
-        return {OpenKind::kReadFailed, ErrorText(read)};
-    return Failure(error);
+    const int read = m_input.ReadError();
+    OpenResult failed = read ? OpenResult{OpenKind::kReadFailed, ErrorText(read)} : Failure(error);
+    Close();
+    return failed;
 }
 
 OpenResult DecoderStreams::Open(const std::string& path) {
@@ -125,12 +126,12 @@ OpenResult DecoderStreams::Open(const std::string& path) {
         format->protocol_whitelist = av_strdup("file,crypto,data");
     if (!format || !format->protocol_whitelist) {
         avformat_free_context(format);
-        return Failure(AVERROR(ENOMEM));
+        return FailOpen(AVERROR(ENOMEM));
     }
     format->pb = m_input.Context();
     // It frees the context itself when it fails.
     if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
-        return OpenFailure(opened);
+        return FailOpen(opened);
     m_format.reset(format);
     // Asked once: for a file, every ask is a system call.
     m_fileSize = avio_size(m_format->pb);
@@ -138,30 +139,22 @@ OpenResult DecoderStreams::Open(const std::string& path) {
     int found = avformat_find_stream_info(m_format.get(), nullptr);
     if (found >= 0)
         found = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (found < 0) {
-        const OpenResult failed = OpenFailure(found);
-        Close();
-        return failed;
-    }
+    if (found < 0)
+        return FailOpen(found);
     m_stream = found;
     m_codec.reset(avcodec_alloc_context3(decoder));
     m_packet.reset(av_packet_alloc());
     m_frame.reset(av_frame_alloc());
-    if (!m_codec || !m_packet || !m_frame) {
-        Close();
-        return Failure(AVERROR(ENOMEM));
-    }
+    if (!m_codec || !m_packet || !m_frame)
+        return FailOpen(AVERROR(ENOMEM));
     int ready = avcodec_parameters_to_context(m_codec.get(), m_format->streams[m_stream]->codecpar);
     if (ready >= 0) {
         m_codec->thread_count = 0; // one per core
         m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
         ready = avcodec_open2(m_codec.get(), decoder, nullptr);
     }
-    if (ready < 0) {
-        const OpenResult failed = OpenFailure(ready);
-        Close();
-        return failed;
-    }
+    if (ready < 0)
+        return FailOpen(ready);
     // Only the video stream is read; the rest is not even demuxed further.
     for (unsigned i = 0; i < m_format->nb_streams; ++i)
         if (static_cast<int>(i) != m_stream)

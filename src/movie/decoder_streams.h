@@ -65,7 +65,8 @@ public:
 
 private:
     void Close();
-    OpenResult OpenFailure(int error) const;
+    // Closes what opened; why, from FFmpeg's `error` unless a read failed.
+    OpenResult FailOpen(int error);
     bool ReadVideoPacket();
     bool SendNextPacket(int wantedFrom);
 
