@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -87,15 +88,12 @@ OpenResult CheckFile(const std::string& path) {
 
 } // namespace
 
-DecoderStreams::~DecoderStreams() {
-    Close();
-}
-
 void DecoderStreams::Close() {
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
+    m_frame.reset();
+    m_packet.reset();
+    m_codec.reset();
+    m_format.reset();
+    m_input.Close();
     m_stream = -1;
     m_drained = false;
     m_nextPlace = 0;
@@ -105,42 +103,58 @@ void DecoderStreams::Close() {
     m_damage = {};
 }
 
+OpenResult DecoderStreams::FailOpen(int error) {
+    // A header cut short by a failed read looks to the demuxer like a file
+    // that is no movie, or one without video.
+    const int read = m_input.ReadError();
+    OpenResult failed = read ? OpenResult{OpenKind::kReadFailed, ErrorText(read)} : Failure(error);
+    Close();
+    return failed;
+}
+
 OpenResult DecoderStreams::Open(const std::string& path) {
     Close();
     if (OpenResult file = CheckFile(path); !file)
         return file;
     av_log_set_level(AV_LOG_FATAL);
-    if (const int opened = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
-        opened < 0)
+    if (const int opened = m_input.Open(path); opened < 0)
         return Failure(opened);
+    // Files the container names are read as FFmpeg's file protocol lets its
+    // own be read, never from the network.
+    AVFormatContext* format = avformat_alloc_context();
+    if (format)
+        format->protocol_whitelist = av_strdup("file,crypto,data");
+    if (!format || !format->protocol_whitelist) {
+        avformat_free_context(format);
+        return FailOpen(AVERROR(ENOMEM));
+    }
+    format->pb = m_input.Context();
+    // It frees the context itself when it fails.
+    if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr); opened < 0)
+        return FailOpen(opened);
+    m_format.reset(format);
     // Asked once: for a file, every ask is a system call.
-    m_fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
+    m_fileSize = avio_size(m_format->pb);
     const AVCodec* decoder = nullptr;
-    int found = avformat_find_stream_info(m_format, nullptr);
+    int found = avformat_find_stream_info(m_format.get(), nullptr);
     if (found >= 0)
-        found = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (found < 0) {
-        Close();
-        return Failure(found);
-    }
+        found = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (found < 0)
+        return FailOpen(found);
     m_stream = found;
-    m_codec = avcodec_alloc_context3(decoder);
-    m_packet = av_packet_alloc();
-    m_frame = av_frame_alloc();
-    if (!m_codec || !m_packet || !m_frame) {
-        Close();
-        return Failure(AVERROR(ENOMEM));
-    }
-    int ready = avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
+    m_codec.reset(avcodec_alloc_context3(decoder));
+    m_packet.reset(av_packet_alloc());
+    m_frame.reset(av_frame_alloc());
+    if (!m_codec || !m_packet || !m_frame)
+        return FailOpen(AVERROR(ENOMEM));
+    int ready = avcodec_parameters_to_context(m_codec.get(), m_format->streams[m_stream]->codecpar);
     if (ready >= 0) {
         m_codec->thread_count = 0; // one per core
         m_skipUnreferenced = m_codec->codec_id != AV_CODEC_ID_MPEG4;
-        ready = avcodec_open2(m_codec, decoder, nullptr);
+        ready = avcodec_open2(m_codec.get(), decoder, nullptr);
     }
-    if (ready < 0) {
-        Close();
-        return Failure(ready);
-    }
+    if (ready < 0)
+        return FailOpen(ready);
     // Only the video stream is read; the rest is not even demuxed further.
     for (unsigned i = 0; i < m_format->nb_streams; ++i)
         if (static_cast<int>(i) != m_stream)
@@ -159,10 +173,10 @@ OpenResult DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenPro
                                   static_cast<std::size_t>(std::max(0, parameters.extradata_size))})
                  : 0;
     int read = 0;
-    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
+    while ((read = av_read_frame(m_format.get(), m_packet.get())) >= 0) {
         if (progress) {
             if (progress->cancelled.load()) {
-                av_packet_unref(m_packet);
+                av_packet_unref(m_packet.get());
                 return {OpenKind::kCalledOff};
             }
             progress->fraction = ReadFraction();
@@ -181,7 +195,7 @@ OpenResult DecoderStreams::ScanPackets(std::vector<PacketInfo>& packets, OpenPro
                               nalLengthSize));
             packets.push_back(packet);
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     // A movie cut short by a failed read would be indexed, and kept, as shorter.
     m_readFault = SystemFault(read, m_format->pb);
@@ -220,17 +234,34 @@ std::int64_t DecoderStreams::FrameDuration() const {
     return 40000; // a rate nobody tells: PAL's
 }
 
+namespace {
+
+// FFmpeg 6.1 (libavcodec 60.30.100) moved the stream's side data into its
+// codec parameters; 8.0 dropped the old place.
+const std::int32_t* DisplayMatrix(const AVStream& stream) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 30, 100)
+    const AVPacketSideData* matrix =
+        av_packet_side_data_get(stream.codecpar->coded_side_data,
+                                stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    return matrix ? reinterpret_cast<const std::int32_t*>(matrix->data) : nullptr;
+#else
+    return reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+#endif
+}
+
+} // namespace
+
 DisplayOrientation DecoderStreams::Orientation() const {
-    return OrientationFromMatrix(reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(m_format->streams[m_stream], AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+    return OrientationFromMatrix(DisplayMatrix(*m_format->streams[m_stream]));
 }
 
 bool DecoderStreams::ReadVideoPacket() {
     int read = 0;
-    while ((read = av_read_frame(m_format, m_packet)) >= 0) {
+    while ((read = av_read_frame(m_format.get(), m_packet.get())) >= 0) {
         if (m_packet->stream_index == m_stream)
             return true;
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     m_readFault = SystemFault(read, m_format->pb);
     return false;
@@ -256,8 +287,8 @@ bool DecoderStreams::SendNextPacket(int wantedFrom) {
                                   ? AVDISCARD_NONREF
                                   : AVDISCARD_DEFAULT;
         // A damaged packet is skipped, as players skip it.
-        const bool sent = avcodec_send_packet(m_codec, m_packet) == 0;
-        av_packet_unref(m_packet);
+        const bool sent = avcodec_send_packet(m_codec.get(), m_packet.get()) == 0;
+        av_packet_unref(m_packet.get());
         if (sent)
             return true;
         ++m_damage.errors;
@@ -269,7 +300,7 @@ bool DecoderStreams::DecodeNext(int wantedFrom) {
     // holds: with frame threads its error comes out here, in its turn.
     int errorsInARow = 0;
     for (;;) {
-        const int received = avcodec_receive_frame(m_codec, m_frame);
+        const int received = avcodec_receive_frame(m_codec.get(), m_frame.get());
         if (received == 0) {
             if (m_frame->decode_error_flags != 0 || (m_frame->flags & AV_FRAME_FLAG_CORRUPT))
                 ++m_damage.flaggedPictures;
@@ -289,7 +320,7 @@ bool DecoderStreams::DecodeNext(int wantedFrom) {
             return false;
         if (!SendNextPacket(wantedFrom)) {
             // End of file: the decoder gives up the frames it still holds.
-            avcodec_send_packet(m_codec, nullptr);
+            avcodec_send_packet(m_codec.get(), nullptr);
             m_drained = true;
         }
     }
@@ -302,7 +333,7 @@ cv::Size DecoderStreams::FrameSize() const {
 double DecoderStreams::PixelAspect() const {
     // The container's word first, as ffmpeg and players take it.
     const AVRational aspect =
-        av_guess_sample_aspect_ratio(m_format, m_format->streams[m_stream], m_frame);
+        av_guess_sample_aspect_ratio(m_format.get(), m_format->streams[m_stream], m_frame.get());
     return aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
 }
 
@@ -322,18 +353,18 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
                          ((formatFlags & AVFMT_TS_DISCONT) || time == PacketInfo::kNoTime);
     int sought = -1;
     if (byBytes)
-        sought = av_seek_frame(m_format, -1, key.pos, AVSEEK_FLAG_BYTE);
+        sought = av_seek_frame(m_format.get(), -1, key.pos, AVSEEK_FLAG_BYTE);
     // Containers index key frames by presentation time; one decode time
     // earlier lands a whole group early in some.
     else if (time != PacketInfo::kNoTime)
-        sought = av_seek_frame(m_format, m_stream, time, AVSEEK_FLAG_BACKWARD);
+        sought = av_seek_frame(m_format.get(), m_stream, time, AVSEEK_FLAG_BACKWARD);
     if (sought < 0)
         return -1;
     m_readFault = 0;
-    avcodec_flush_buffers(m_codec);
+    avcodec_flush_buffers(m_codec.get());
     m_drained = false;
     // An earlier landing that was never decoded from still holds its packet.
-    av_packet_unref(m_packet);
+    av_packet_unref(m_packet.get());
     m_pending = false;
     // Decoding restarts at the first key packet the index knows: pictures
     // from packets before it would be built on references the decoder lacks.
@@ -344,7 +375,7 @@ std::int64_t DecoderStreams::SeekTo(std::int64_t place) {
             m_nextPlace = landed;
             return landed;
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     return -1;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "movie/av_handles.h"
 #include "movie/decode_damage.h"
 #include "movie/display_orientation.h"
+#include "movie/file_input.h"
 #include "movie/frame_converter.h"
 #include "movie/frame_index.h"
 #include "movie/open_progress.h"
@@ -12,22 +14,14 @@
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVPacket;
-struct AVFrame;
-
 // The FFmpeg objects that read one video stream: demuxer, decoder and the
 // conversion to BGR. Each packet is known by its place in the file, which the
 // picture it holds carries; the index maps places to frames.
 class DecoderStreams {
 public:
-    DecoderStreams() = default;
-    ~DecoderStreams();
-    DecoderStreams(const DecoderStreams&) = delete;
-    DecoderStreams& operator=(const DecoderStreams&) = delete;
-
-    // Opens `path` afresh, positioned at its beginning.
+    // Opens `path` afresh, positioned at its beginning. Fails as a read
+    // (kReadFailed) when the system failed one on the way, whatever FFmpeg
+    // made of the data it did get.
     OpenResult Open(const std::string& path);
     // Reads every packet of the video stream to its end, without decoding.
     // Fails when there are none, when `progress` calls the reading off, and
@@ -71,13 +65,16 @@ public:
 
 private:
     void Close();
+    // Closes what opened; why, from FFmpeg's `error` unless a read failed.
+    OpenResult FailOpen(int error);
     bool ReadVideoPacket();
     bool SendNextPacket(int wantedFrom);
 
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
+    FileInput m_input; // declared first: the demuxer reading through it goes first
+    FormatHandle m_format;
+    CodecHandle m_codec;
+    PacketHandle m_packet;
+    FrameHandle m_frame;
     FrameConverter m_converter;
     int m_stream = -1;
     bool m_drained = false;

@@ -47,19 +47,13 @@ cv::Size SizeOf(const cv::Mat& image) {
 
 } // namespace
 
-FrameConverter::~FrameConverter() {
-    sws_freeContext(m_whole.sws);
-    sws_freeContext(m_scaled.sws);
-}
-
 SwsContext* FrameConverter::Prepared(Context& context, const Setup& setup) {
     if (context.sws && context.setup == setup)
-        return context.sws;
-    sws_freeContext(context.sws);
+        return context.sws.get();
     context = {};
-    SwsContext* sws = sws_getContext(
+    SwsHandle sws(sws_getContext(
         setup.width, setup.height, static_cast<AVPixelFormat>(setup.format), setup.out.width,
-        setup.out.height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        setup.out.height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return nullptr;
     // Only the source's matrix and range change: swscale's own choice stays
@@ -71,18 +65,18 @@ SwsContext* FrameConverter::Prepared(Context& context, const Setup& setup) {
     int brightness = 0;
     int contrast = 0;
     int saturation = 0;
-    sws_getColorspaceDetails(sws, &sourceTable, &sourceFull, &targetTable, &targetFull, &brightness,
-                             &contrast, &saturation);
+    sws_getColorspaceDetails(sws.get(), &sourceTable, &sourceFull, &targetTable, &targetFull,
+                             &brightness, &contrast, &saturation);
     const auto range = static_cast<AVColorRange>(setup.range);
     if (range != AVCOL_RANGE_UNSPECIFIED)
         sourceFull = range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(
-        sws,
+        sws.get(),
         sws_getCoefficients(
             Coefficients(static_cast<AVColorSpace>(setup.colorspace), setup.width, setup.height)),
         sourceFull, targetTable, targetFull, brightness, contrast, saturation);
-    context = {sws, setup};
-    return sws;
+    context = {std::move(sws), setup};
+    return context.sws.get();
 }
 
 cv::Mat FrameConverter::ToBgr(const AVFrame& frame, cv::Size size) {

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <opencv2/core/mat.hpp>
+#include "movie/av_handles.h"
 
-struct AVFrame;
-struct SwsContext;
+#include <opencv2/core/mat.hpp>
 
 // Decoded pictures to 8-bit BGR in the colours players show: with the
 // stream's own YCbCr matrix and range, and for an untagged stream the matrix
 // players assume for its size.
 class FrameConverter {
 public:
-    FrameConverter() = default;
-    ~FrameConverter();
-    FrameConverter(const FrameConverter&) = delete;
-    FrameConverter& operator=(const FrameConverter&) = delete;
-
     // `frame` in BGR, scaled to `size` unless it is empty; empty when it
     // cannot be converted.
     cv::Mat ToBgr(const AVFrame& frame, cv::Size size);
@@ -36,7 +30,7 @@ private:
         bool operator==(const Setup&) const = default;
     };
     struct Context {
-        SwsContext* sws = nullptr;
+        SwsHandle sws;
         Setup setup;
     };
 

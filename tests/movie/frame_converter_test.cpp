@@ -1,3 +1,4 @@
+#include "movie/av_handles.h"
 #include "movie/frame_converter.h"
 
 extern "C" {
@@ -6,19 +7,13 @@ extern "C" {
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <opencv2/core.hpp>
 
 namespace {
 
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-
 // A grey 4:2:0 picture, its planes allocated only when `withPlanes`.
-Frame GreyPicture(bool withPlanes) {
-    Frame frame(av_frame_alloc());
+FrameHandle GreyPicture(bool withPlanes) {
+    FrameHandle frame(av_frame_alloc());
     frame->width = 64;
     frame->height = 48;
     frame->format = AV_PIX_FMT_YUV420P;
