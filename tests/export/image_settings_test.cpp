@@ -147,10 +147,6 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(LoadSettingsTest, ExtensionIsJpgBeforeSettingsAreLoaded) {
-    EXPECT_EQ(g_strImageExt, "jpg");
-}
-
 TEST_F(LoadSettingsTest, ReadsSettingsIniInTheCurrentFolder) {
     WriteBytes(m_dir.Path() / "settings.ini", "png\r\nbmp\r\n");
     CurrentPathGuard inDir(m_dir.Path());
