@@ -2,7 +2,7 @@
 #include "app/control_ids.h"
 #include "app/kivaro_dlg.h"
 #include "movie/clock_text.h"
-#include "movie/time_spec.h"
+#include "movie/time_point.h"
 
 #include <QLineEdit>
 

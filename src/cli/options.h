@@ -3,7 +3,7 @@
 #include "cli/movie_list.h"
 #include "cli/name_template.h"
 #include "export/image_options.h"
-#include "movie/time_spec.h"
+#include "movie/time_point.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -312,26 +312,32 @@ void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
     QFETCH(bool, callOff);
     CKivaroDlg dlg;
     dlg.show();
-    // Another holder keeps the source, so that opening takes as long as a long
-    // movie's indexing would; a window that froze meanwhile gets it after a while.
+    // Another holder keeps the source until the window has shown it is still
+    // running, so that opening takes as long as a long movie's indexing would.
     std::promise<void> held;
     std::promise<void> release;
     std::thread holder([&dlg, &held, released = release.get_future()] {
         MovieSource::Access cap = dlg.g_cap.Acquire();
         held.set_value();
-        released.wait_for(std::chrono::seconds(5));
+        // Bounded only so that a window that froze fails rather than hangs.
+        released.wait_for(std::chrono::minutes(1));
     });
     held.get_future().wait();
 
-    int ticks = 0;
+    // The window's own timers go on while the source is held: one finds the
+    // progress shown, a later one lets the load end.
     QString shownText;
+    bool releasedWithProgressShown = false;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&] {
-        ++ticks;
         auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!progress || !shownText.isEmpty())
+        if (!progress || !progress->isVisible() || releasedWithProgressShown)
             return;
-        shownText = progress->labelText();
+        if (shownText.isEmpty()) {
+            shownText = progress->labelText();
+            return;
+        }
+        releasedWithProgressShown = true;
         if (callOff)
             progress->findChild<QPushButton*>()->click();
         release.set_value();
@@ -339,13 +345,12 @@ void LoadMovieTest::slowLoadShowsProgressAndKeepsTheWindowRunning() {
     watcher.start(20);
     TypePath(dlg, m_clip.string());
     watcher.stop();
-    if (shownText.isEmpty())
+    if (!releasedWithProgressShown)
         release.set_value();
     holder.join();
 
     QCOMPARE(shownText, QString::fromUtf8("動画を読み込んでいます…"));
-    // The window's own timers went on while it waited.
-    QVERIFY(ticks >= 20);
+    QVERIFY(releasedWithProgressShown);
     QVERIFY(!QApplication::activeModalWidget());
     if (callOff) {
         QVERIFY(!MovieIsOpen(dlg));

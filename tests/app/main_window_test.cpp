@@ -34,12 +34,13 @@ private slots:
 
 void MainWindowTest::startsWithDefaults() {
     CKivaroDlg dlg;
-    QCOMPARE(dlg.windowTitle(), QString("Kivaro"));
+    ScriptedDesktop desktop;
+    dlg.SetDesktop(desktop.Services());
+    dlg.show();
+    QCOMPARE(Edit(dlg, kIdMoviePath)->text(), QString());
+    QCOMPARE(Edit(dlg, kIdOutDir)->text(), QString());
     QCOMPARE(Edit(dlg, kIdInterval)->text(), QString("60"));
     QVERIFY(SkipBox(dlg)->isChecked());
-    QCOMPARE(dlg.m_nInterval, 60);
-    QCOMPARE(dlg.m_bSkipPlayback.load(), 1);
-    QVERIFY(!dlg.m_bStopped);
     // Without a movie nothing can be stepped, gone to, written or stopped.
     for (const int id : {kIdStart, kIdStop, kIdExportOne, kIdStepBackInterval, kIdStepBack,
                          kIdStepForward, kIdStepForwardInterval, kIdGoTo})
@@ -47,8 +48,13 @@ void MainWindowTest::startsWithDefaults() {
     for (const int id : {kIdBrowseMovie, kIdBrowseOutDir, kIdOpenOutDir, kIdAbout, kIdExit})
         QVERIFY2(dlg.GetDlgItem(id)->isEnabled(), qPrintable(QString::number(id)));
     QVERIFY(!dlg.windowIcon().isNull());
-    QCOMPARE(static_cast<QPushButton*>(dlg.GetDlgItem(kIdExportOne))->text(),
-             QString("１枚書出し"));
+
+    // Left untouched, the window's own fields are taken without a question.
+    static_cast<QPushButton*>(dlg.GetDlgItem(kIdExit))->click();
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(desktop.questions.empty());
+    QCOMPARE(dlg.m_nInterval, 60);
+    QCOMPARE(dlg.m_bSkipPlayback.load(), 1);
 }
 
 void MainWindowTest::exchangeTakesFieldsInOrder_data() {

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,6 +123,30 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
          it.increment(error))
         ++count;
     return count;
+}
+
+bool PauseOnceThereAre(CliProcess& cli, const fs::path& folder, std::size_t entries) {
+    // Woken as the folder is made and as anything is made in it; the timeout
+    // only lets a run that ended meanwhile be noticed.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(watch, folder.parent_path().c_str(), IN_CREATE);
+    bool watching = false;
+    bool paused = false;
+    alignas(inotify_event) char events[4096];
+    while (!paused && cli.Running()) {
+        watching =
+            watching || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
+        if (EntriesIn(folder) >= entries) {
+            cli.Pause();
+            paused = cli.Running();
+            break;
+        }
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0 && read(watch, events, sizeof events) < 0)
+            break;
+    }
+    close(watch);
+    return paused;
 }
 
 std::map<std::string, int> IndicesIn(const fs::path& folder) {

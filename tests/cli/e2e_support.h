@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli_process.h"
 #include "fixtures/fixture_movie.h"
 
 #include <filesystem>
@@ -29,6 +30,9 @@ std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder);
 
 // How many entries `folder` holds; 0 when there is no folder.
 std::size_t EntriesIn(const std::filesystem::path& folder);
+
+// Stops `cli` once `folder` holds `entries` entries; false when the run ended first.
+bool PauseOnceThereAre(CliProcess& cli, const std::filesystem::path& folder, std::size_t entries);
 
 // Every entry in `folder` by name, with the index the image in it carries
 // (-1 when it carries none).

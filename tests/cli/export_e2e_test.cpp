@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -557,15 +556,12 @@ TEST_F(Cli, InterruptKeepsWholeImagesAndReportsThePartialMovie) {
                     "--mode", "playback"},
                    m_dir.Path());
 
-    // Under way once two images are there; no clock decides anything.
-    while (cli.Running() && EntriesIn(out) < 2)
-        std::this_thread::yield();
+    // Held still from its second image until the signal is there, so that
+    // however busy the machine, images are still due when it comes.
+    ASSERT_TRUE(PauseOnceThereAre(cli, out, 2)) << "the export ended before its second image";
     cli.Signal(SIGINT);
+    cli.Resume();
     const CliRun run = cli.Wait();
-    // A busy machine may deliver the signal only once every image is written:
-    // then there is nothing partial to check, whatever the exit code says.
-    if (EntriesIn(out) == kFrames + 10)
-        GTEST_SKIP() << "the export ended before the signal came";
 
     EXPECT_EQ(run.exitCode, 130) << run.err;
     const std::map<std::string, int> images = IndicesIn(out);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -70,12 +69,15 @@ TEST_P(StoppedFromOutside, KeepsWholeImagesAndRecordsTheOutcome) {
         ReadLine(cli.PipeReader());
         close(cli.PipeReader());
     } else {
-        while (cli.Running() && EntriesIn(out) < 2)
-            std::this_thread::yield();
+        // Held still from its second image until the signal is there.
+        ASSERT_TRUE(PauseOnceThereAre(cli, out, 2)) << "the export ended before its second image";
         cli.Signal(SIGHUP);
+        cli.Resume();
     }
     const CliRun run = cli.Wait();
-    if (EntriesIn(out) == kFrames + 10)
+    // On a busy machine the reader may read its line and go only once every
+    // image is written: then nothing was stopped.
+    if (piped && EntriesIn(out) == kFrames + 10)
         GTEST_SKIP() << "the export ended before it was stopped";
 
     EXPECT_EQ(run.exitCode, 130) << run.err;

@@ -80,12 +80,15 @@ TEST(RunInParallel, TicksOnTheCallingThreadWhileItemsRun) {
     EXPECT_FALSE(tickedElsewhere);
 }
 
-TEST(RunInParallel, WithNothingToDoReturns) {
+// With no item there is nothing to wait for, so not even one tick.
+TEST(RunInParallel, WithNothingToDoRunsNeitherWorkNorTick) {
     const std::atomic<bool> halt{false};
-    int calls = 0;
+    std::atomic<int> works{0};
+    int ticks = 0;
     RunInParallel(
-        0, 4, [&](std::size_t) { ++calls; }, [] {}, 1ms, halt);
-    EXPECT_EQ(calls, 0);
+        0, 4, [&](std::size_t) { ++works; }, [&] { ++ticks; }, 1ms, halt);
+    EXPECT_EQ(works, 0);
+    EXPECT_EQ(ticks, 0);
 }
 
 } // namespace

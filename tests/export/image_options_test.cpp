@@ -1,9 +1,9 @@
 #include "export/black_border.h"
 #include "export/image_options.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,25 +44,33 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"OnePixelPictureToWidth", {1, 1}, SizeToWidth{4}, {4, 4}}),
     [](const testing::TestParamInfo<SizeCase>& test) { return std::string(test.param.name); });
 
-cv::Mat NoisyImage(int rows, int cols, int type) {
-    cv::Mat image(rows, cols, type);
-    cv::RNG rng(777);
-    rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+// Two flat blocks side by side, the left one `kLeft`, the right one `kRight`.
+const cv::Scalar kLeft(64, 40, 120);
+const cv::Scalar kRight(192, 220, 30);
+
+cv::Mat TwoBlocks(cv::Size size, int type) {
+    cv::Mat image(size, type, kRight);
+    image.colRange(0, size.width / 2).setTo(kLeft);
     return image;
 }
 
-// A view into a wider frame, its rows apart in memory, as a trimmed border leaves it.
-cv::Mat CroppedView(int type) {
-    cv::Mat view = NoisyImage(361, 661, type);
-    TrimBorder(view, {0, 0, 10, 10});
-    return view;
+// The blocks as a view into a wider frame whose bars are white, past every
+// colour of the blocks, with its rows apart in memory as a trimmed border leaves them.
+cv::Mat CroppedBlocks(cv::Size size, int type) {
+    cv::Mat frame(size.height, size.width + 20, type, cv::Scalar::all(255));
+    TwoBlocks(size, type).copyTo(frame.colRange(10, 10 + size.width));
+    TrimBorder(frame, {0, 0, 10, 10});
+    return frame;
 }
 
 struct ResampleCase {
     const char* name;
     cv::Mat image;
     ImageSize size;
-    int interpolation; // the one the change of size calls for
+    // Whether the edge between the blocks rings past their colours, as bicubic
+    // resampling makes it; averaging areas never does. The shrinking sizes put
+    // a bicubic sample's outer tap across the edge, so they would ring too.
+    bool rings;
 };
 
 void PrintTo(const ResampleCase& param, std::ostream* out) {
@@ -70,35 +78,48 @@ void PrintTo(const ResampleCase& param, std::ostream* out) {
 }
 
 std::vector<ResampleCase> ResampleCases() {
-    return {{"ColourShrinks", NoisyImage(361, 641, CV_8UC3), ScaledSize{0.5}, cv::INTER_AREA},
-            {"ColourGrows", NoisyImage(37, 51, CV_8UC3), SizeToWidth{80}, cv::INTER_CUBIC},
-            {"GreyShrinks", NoisyImage(361, 641, CV_8UC1), SizeToHeight{100}, cv::INTER_AREA},
-            {"GreyGrows", NoisyImage(37, 51, CV_8UC1), ScaledSize{1.7}, cv::INTER_CUBIC},
-            {"CroppedColourShrinks", CroppedView(CV_8UC3), SizeToWidth{320}, cv::INTER_AREA},
-            {"CroppedGreyGrows", CroppedView(CV_8UC1), ScaledSize{1.5}, cv::INTER_CUBIC},
-            {"OnePixelRowShrinks", NoisyImage(1, 300, CV_8UC3), ScaledSize{0.25}, cv::INTER_AREA}};
+    return {{"ColourShrinks", TwoBlocks({640, 360}, CV_8UC3), ScaledSize{0.5}, false},
+            {"ColourGrows", TwoBlocks({51, 37}, CV_8UC3), SizeToWidth{80}, true},
+            {"GreyShrinks", TwoBlocks({641, 361}, CV_8UC1), SizeToHeight{100}, false},
+            {"GreyGrows", TwoBlocks({51, 37}, CV_8UC1), ScaledSize{1.7}, true},
+            {"CroppedColourShrinks", CroppedBlocks({640, 360}, CV_8UC3), SizeToWidth{320}, false},
+            {"CroppedGreyGrows", CroppedBlocks({641, 361}, CV_8UC1), ScaledSize{1.5}, true},
+            {"OnePixelRowShrinks", TwoBlocks({300, 1}, CV_8UC3), ScaledSize{0.5}, false}};
+}
+
+// Whether any channel of `image` leaves the range between the blocks' colours.
+bool LeavesTheBlocksColours(const cv::Mat& image) {
+    std::vector<cv::Mat> channels;
+    cv::split(image, channels);
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        double low = 0;
+        double high = 0;
+        cv::minMaxLoc(channels[c], &low, &high);
+        if (low < std::min(kLeft[c], kRight[c]) || high > std::max(kLeft[c], kRight[c]))
+            return true;
+    }
+    return false;
 }
 
 class SizedTest : public testing::TestWithParam<ResampleCase> {};
 
-// Shrinking averages areas and growing is bicubic; a cropped view gives its own
-// pixels only, as if it were a frame of its own.
+// Far from the edge between the blocks each keeps its colour to the last
+// column, every row alike; a cropped view gives its own pixels only.
 TEST_P(SizedTest, ResamplesTheImageToItsNewSize) {
     const ResampleCase& param = GetParam();
-    const cv::Size target = SizeFor(param.image.size(), param.size);
-    const int otherInterpolation =
-        param.interpolation == cv::INTER_AREA ? cv::INTER_CUBIC : cv::INTER_AREA;
-    cv::Mat expected;
-    cv::Mat other;
-    cv::resize(param.image.clone(), expected, target, 0, 0, param.interpolation);
-    cv::resize(param.image.clone(), other, target, 0, 0, otherInterpolation);
-    ASSERT_GT(cv::norm(expected, other, cv::NORM_INF), 0.0) << "the fixture tells them apart";
 
     const cv::Mat sized = Sized(param.image, param.size);
 
-    ASSERT_EQ(sized.size(), target);
+    ASSERT_EQ(sized.size(), SizeFor(param.image.size(), param.size));
     ASSERT_EQ(sized.type(), param.image.type());
-    EXPECT_EQ(cv::norm(sized, expected, cv::NORM_INF), 0.0);
+    const auto column = [&sized](const cv::Scalar& colour) {
+        return cv::Mat(sized.rows, 1, sized.type(), colour);
+    };
+    EXPECT_EQ(cv::norm(sized.col(0), column(kLeft), cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(sized.col(sized.cols - 1), column(kRight), cv::NORM_INF), 0.0);
+    for (int row = 1; row < sized.rows; ++row)
+        ASSERT_EQ(cv::norm(sized.row(row), sized.row(0), cv::NORM_INF), 0.0) << "row " << row;
+    EXPECT_EQ(LeavesTheBlocksColours(sized), param.rings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SizedTest, testing::ValuesIn(ResampleCases()),
@@ -108,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizedTest, testing::ValuesIn(ResampleCases()),
 
 // No copy when nothing changes: the encoder writes most frames at their own size.
 TEST(Sized, AnUnchangedSizeGivesTheImageItself) {
-    const cv::Mat view = CroppedView(CV_8UC3);
+    const cv::Mat view = CroppedBlocks({641, 361}, CV_8UC3);
     for (const ImageSize& size :
          {ImageSize{WholeSize{}}, ImageSize{ScaledSize{1.0}}, ImageSize{SizeToWidth{view.cols}},
           ImageSize{SizeToHeight{view.rows}}}) {

@@ -29,12 +29,13 @@ TEST(EnsureOutDirTest, SucceedsSilentlyForAFolderThatIsOrCanBeMade) {
         const char* folderAfter;
     } cases[] = {
         {"existing", "existing"}, {"existing/", "existing"},        {"new", "new"},
-        {"new/", "new"},          {"existing/new", "existing/new"},
+        {"new/", "new"},          {"existing/new", "existing/new"}, {"link", "link/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ScratchDir dir;
         Prepare(dir);
+        dir.Link("link", dir.Root() / "existing");
         ScriptedPrompt user(PromptAnswer::Ok);
 
         EXPECT_TRUE(EnsureOutDir(dir.Path(c.path), user.AsPrompt()));
@@ -42,16 +43,6 @@ TEST(EnsureOutDirTest, SucceedsSilentlyForAFolderThatIsOrCanBeMade) {
         EXPECT_THAT(user.asked, IsEmpty());
         EXPECT_TRUE(dir.IsFolder(c.folderAfter));
     }
-}
-
-TEST(EnsureOutDirTest, AcceptsALinkToAFolder) {
-    ScratchDir dir;
-    Prepare(dir);
-    dir.Link("link", dir.Root() / "existing");
-    ScriptedPrompt user(PromptAnswer::Ok);
-
-    EXPECT_TRUE(EnsureOutDir(dir.Path("link"), user.AsPrompt()));
-    EXPECT_THAT(user.asked, IsEmpty());
 }
 
 struct FailureCase {
@@ -117,21 +108,19 @@ TEST(EnsureOutDirTest, AnEmptyPathFailsSayingNoFolderIsNamed) {
 // A test cannot fill a disk or mount a read-only one, so these are told from the error alone.
 TEST(EnsureOutDirTest, NamesCausesOfTheFileSystem) {
     const struct {
-        std::errc error;
+        std::error_code error;
         const char* cause;
     } cases[] = {
-        {std::errc::read_only_file_system, "読み取り専用の場所です。"},
-        {std::errc::no_space_on_device, "ディスクに空きがありません。"},
-        {std::errc::operation_not_permitted, "書き込む権限がありません。"},
+        {std::make_error_code(std::errc::read_only_file_system), "読み取り専用の場所です。"},
+        {std::make_error_code(std::errc::no_space_on_device), "ディスクに空きがありません。"},
+        {std::error_code(EDQUOT, std::generic_category()), "ディスクに空きがありません。"},
+        {std::make_error_code(std::errc::operation_not_permitted), "書き込む権限がありません。"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cause);
-        EXPECT_EQ(OutDirFailureMessage("/media/card/clip_images", std::make_error_code(c.error)),
+        SCOPED_TRACE(c.error.message());
+        EXPECT_EQ(OutDirFailureMessage("/media/card/clip_images", c.error),
                   std::string("出力先フォルダが開けません:\n/media/card/clip_images\n") + c.cause);
     }
-    EXPECT_EQ(
-        OutDirFailureMessage("/home/me/quota", std::error_code(EDQUOT, std::generic_category())),
-        "出力先フォルダが開けません:\n/home/me/quota\nディスクに空きがありません。");
 }
 
 } // namespace

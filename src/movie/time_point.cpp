@@ -1,4 +1,4 @@
-#include "movie/time_spec.h"
+#include "movie/time_point.h"
 
 #include <algorithm>
 #include <array>
