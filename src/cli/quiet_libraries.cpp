@@ -14,8 +14,7 @@ void DiscardFfmpegMessage(void*, int, const char*, std::va_list) {}
 } // namespace
 
 void SilenceLibraries() {
-    // A callback, not a level: the movie reader sets its own level on every
-    // open.
+    // A callback, not a level: nothing at all, however grave.
     av_log_set_callback(DiscardFfmpegMessage);
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
 }

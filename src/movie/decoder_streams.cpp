@@ -116,7 +116,6 @@ OpenResult DecoderStreams::Open(const std::string& path) {
     Close();
     if (OpenResult file = CheckFile(path); !file)
         return file;
-    av_log_set_level(AV_LOG_FATAL);
     if (const int opened = m_input.Open(path); opened < 0)
         return Failure(opened);
     // Files the container names are read as FFmpeg's file protocol lets its

@@ -22,10 +22,13 @@ void Click(CKivaroDlg& dlg, int id) {
     QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton);
 }
 
+// Images only: a write leaves a hidden temporary file beside them for a moment.
 std::set<int> ImagesIn(const fs::path& folder) {
     std::set<int> frames;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
+        if (name.starts_with('.'))
+            continue;
         const int named = std::stoi(name.substr(5, name.size() - 9)); // clip_NNNNNN.jpg
         frames.insert(ReadFrameIndexFromFile(entry.path()) == named ? named : -1);
     }

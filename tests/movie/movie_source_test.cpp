@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace {
 
 class MovieSourceTest : public testing::Test {
@@ -38,6 +42,20 @@ TEST_F(MovieSourceTest, OpensReadsInOrderAndSeeks) {
     EXPECT_EQ(ReadFrameIndex(cap.Read()), 17);
     cap.Seek(3);
     EXPECT_EQ(ReadFrameIndex(cap.Read()), 3);
+}
+
+// How loud FFmpeg is, is each program's choice, made once.
+TEST_F(MovieSourceTest, OpeningLeavesTheLibrariesLoudnessAlone) {
+    const int before = av_log_get_level();
+    av_log_set_level(AV_LOG_PANIC);
+    {
+        MovieSource source;
+        MovieSource::Access cap = source.Acquire();
+        ASSERT_TRUE(cap.Open(s_movie.string()));
+        cap.Read();
+        EXPECT_EQ(av_log_get_level(), AV_LOG_PANIC);
+    }
+    av_log_set_level(before);
 }
 
 TEST_F(MovieSourceTest, GrabMovesOnAsAReadWouldAndFailsWhereItWould) {
