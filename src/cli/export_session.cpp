@@ -8,11 +8,14 @@
 #include "cli/name_clash.h"
 #include "outdir/confirm_clear_out_dir.h"
 #include "outdir/old_images.h"
+#include "platform/absolute_path.h"
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,10 +31,7 @@ public:
 
     // Empty when the movie may write into `folder`; otherwise why not.
     std::string Settle(const std::string& folder) {
-        std::error_code error;
-        std::string key = std::filesystem::weakly_canonical(folder, error).string();
-        if (error)
-            key = folder;
+        const std::string key = FolderKey(folder);
         const auto known = m_refusals.find(key);
         if (known != m_refusals.end())
             return known->second;
@@ -159,46 +159,53 @@ bool ClaimManifest(const CliOptions& options, ProgressDisplay& display, Manifest
     return manifest.Start(options.skipExisting, shape, recorded, error);
 }
 
-} // namespace
-
-int RunExport(const CliOptions& options, Console& console) {
-    ProgressDisplay display(console.out, console.style, console.width);
-    std::optional<ManifestRecord> earlier;
-    ManifestWriter manifest;
-    ScanBudget scans(kPlannedScanBytes);
+// Plans every movie in the order given; `names` gets the images each planned
+// movie will write.
+std::vector<std::unique_ptr<MovieJob>> PlanJobs(const CliOptions& options, ManifestWriter& manifest,
+                                                ScanBudget& scans,
+                                                std::vector<PlannedImages>& names) {
     std::vector<std::unique_ptr<MovieJob>> jobs;
-    std::vector<PlannedImages> names;
     for (const std::string& movie : options.movies) {
         MovieJob& job =
             *jobs.emplace_back(std::make_unique<MovieJob>(movie, options, manifest, scans));
         if (!Interrupted() && job.Plan())
             names.push_back({job.Path(), job.OutDir(), job.FileNames()});
     }
-    // Refused before any folder is touched: the second movie would overwrite the first.
-    if (const std::optional<std::string> clash = FindNameClash(names)) {
-        display.Say("kivaro-export: " + *clash, true);
-        display.Close();
-        return kExitBadOptions;
-    }
-    if (options.manifest) {
-        std::string error;
-        if (!ClaimManifest(options, display, manifest, earlier, error)) {
-            display.Say("kivaro-export: " + error, true);
-            display.Close();
-            return kExitBadOptions;
-        }
-    }
-    std::vector<MovieJob*> ready;
-    FolderSettler settler(options, console, manifest);
-    int images = 0;
+    return jobs;
+}
 
+// Why the whole run is refused before any folder is touched, if it is.
+std::optional<std::string> StartRefusal(const CliOptions& options,
+                                        const std::vector<PlannedImages>& names,
+                                        ProgressDisplay& display, ManifestWriter& manifest,
+                                        std::optional<ManifestRecord>& earlier) {
+    // The second movie would overwrite the first.
+    if (std::optional<std::string> clash = FindNameClash(names))
+        return clash;
+    std::string error;
+    if (options.manifest && !ClaimManifest(options, display, manifest, earlier, error))
+        return error;
+    return std::nullopt;
+}
+
+// The movies that pass every check before the run, and the images they plan.
+struct ReadyJobs {
+    std::vector<MovieJob*> jobs;
+    int images = 0;
+};
+
+// Makes each planned movie's folder, settles its old images and checks what
+// is on disk; each movie that does not pass is reported at once.
+ReadyJobs PrepareJobs(const std::vector<std::unique_ptr<MovieJob>>& jobs, const CliOptions& options,
+                      Console& console, ManifestWriter& manifest,
+                      const std::optional<ManifestRecord>& earlier, ProgressDisplay& display) {
+    ReadyJobs ready;
+    FolderSettler settler(options, console, manifest);
     for (const auto& owned : jobs) {
         MovieJob& job = *owned;
         const bool planned = job.Result() == JobResult::Ready;
         // Reported at the end as not started.
         if (planned && Interrupted())
-            continue;
-        if (options.dryRun)
             continue;
         const bool prepared = planned && job.MakeFolder();
         if (prepared && !options.oneFrame) {
@@ -209,39 +216,48 @@ int RunExport(const CliOptions& options, Console& console) {
         if (job.Result() == JobResult::Ready)
             job.CheckDisk(earlier ? &*earlier : nullptr);
         if (job.Result() == JobResult::Ready) {
-            ready.push_back(&job);
-            images += job.PlannedImages();
+            ready.jobs.push_back(&job);
+            ready.images += job.PlannedImages();
         } else {
             Report(display, manifest, job);
         }
     }
+    return ready;
+}
 
-    if (options.dryRun)
-        return ShowPlan(jobs, display);
-
+// Runs the ready movies --jobs at a time, each reported as it ends. Returns
+// whether an interrupt halted them.
+bool RunReady(const ReadyJobs& ready, int threads, ProgressDisplay& display,
+              ManifestWriter& manifest) {
     std::atomic<bool> halt{Interrupted()};
-    display.SetTotals(static_cast<int>(ready.size()), images);
+    display.SetTotals(static_cast<int>(ready.jobs.size()), ready.images);
     RunInParallel(
-        ready.size(), options.jobs,
+        ready.jobs.size(), threads,
         [&](std::size_t index) {
-            ready[index]->Run(display);
-            Report(display, manifest, *ready[index]);
+            ready.jobs[index]->Run(display);
+            Report(display, manifest, *ready.jobs[index]);
         },
         [&] {
             if (Interrupted() && !halt.exchange(true)) {
-                for (MovieJob* job : ready)
+                for (MovieJob* job : ready.jobs)
                     job->Stop();
             }
             display.Tick();
         },
         kTickPeriod, halt);
     display.Close();
+    return halt;
+}
 
+// Reports the movies a halt left unstarted, then the whole run. Returns the
+// exit code.
+int Summarize(const std::vector<std::unique_ptr<MovieJob>>& jobs, bool halted,
+              const CliOptions& options, ProgressDisplay& display, ManifestWriter& manifest) {
     int exported = 0;
     int written = 0;
     bool failed = false;
     for (const auto& job : jobs) {
-        if (job->Result() == JobResult::Ready && halt)
+        if (job->Result() == JobResult::Ready && halted)
             Report(display, manifest, *job);
         exported += job->Result() == JobResult::Done || job->Result() == JobResult::Skipped ? 1 : 0;
         written += job->ImagesWritten();
@@ -258,4 +274,28 @@ int RunExport(const CliOptions& options, Console& console) {
     if (Interrupted())
         return kExitInterrupted;
     return failed || !recorded ? kExitMovieFailed : kExitOk;
+}
+
+} // namespace
+
+int RunExport(const CliOptions& options, Console& console) {
+    ProgressDisplay display(console.out, console.style, console.width);
+    std::optional<ManifestRecord> earlier;
+    ManifestWriter manifest;
+    // Before the jobs, which give their scans' memory back as they go.
+    ScanBudget scans(kPlannedScanBytes);
+    std::vector<PlannedImages> names;
+    const std::vector<std::unique_ptr<MovieJob>> jobs = PlanJobs(options, manifest, scans, names);
+    if (const std::optional<std::string> refusal =
+            StartRefusal(options, names, display, manifest, earlier)) {
+        display.Say("kivaro-export: " + *refusal, true);
+        display.Close();
+        return kExitBadOptions;
+    }
+    // Nothing is written: no folder is made, and old images stay unasked.
+    if (options.dryRun)
+        return ShowPlan(jobs, display);
+    const ReadyJobs ready = PrepareJobs(jobs, options, console, manifest, earlier, display);
+    const bool halted = RunReady(ready, options.jobs, display, manifest);
+    return Summarize(jobs, halted, options, display, manifest);
 }

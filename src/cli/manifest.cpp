@@ -1,6 +1,7 @@
 #include "cli/manifest.h"
 
 #include "cli/options.h"
+#include "movie/quoted_text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -119,10 +120,6 @@ ImageShape ShapeIn(const Json& header) {
         for (const auto& [option, value] : header["options"].items())
             shape.emplace_back(option, value.is_string() ? value.get<std::string>() : value.dump());
     return shape;
-}
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 std::string ErrnoText() {

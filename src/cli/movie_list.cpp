@@ -1,21 +1,9 @@
 #include "cli/movie_list.h"
 
+#include "platform/decimal_integer.h"
+
 #include <algorithm>
-#include <charconv>
 #include <string_view>
-
-namespace {
-
-std::optional<int> Whole(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stopped, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stopped != end)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::optional<std::vector<std::string>> ReadMovieList(std::istream& in, std::string& error) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -64,9 +52,9 @@ std::optional<std::vector<std::string>> ReadMovieList(std::istream& in, std::str
 std::optional<Shard> ParseShard(const std::string& text, std::string& error) {
     const std::size_t slash = text.find('/');
     const std::optional<int> index =
-        slash == std::string::npos ? std::nullopt : Whole(text.substr(0, slash));
+        slash == std::string::npos ? std::nullopt : DecimalInteger<int>(text.substr(0, slash));
     const std::optional<int> count =
-        slash == std::string::npos ? std::nullopt : Whole(text.substr(slash + 1));
+        slash == std::string::npos ? std::nullopt : DecimalInteger<int>(text.substr(slash + 1));
     if (!index || !count || *index < 1 || *count < 1 || *index > *count) {
         error = "'" + text + "' is no shard: give K/N with 1 <= K <= N, as in 2/8";
         return std::nullopt;
@@ -81,9 +69,10 @@ std::optional<Shard> ShardFromSlurm(const std::function<const char*(const char*)
     if (id == nullptr || count == nullptr)
         return std::nullopt;
     const char* min = getenv("SLURM_ARRAY_TASK_MIN");
-    const std::optional<int> taskId = Whole(id);
-    const std::optional<int> taskCount = Whole(count);
-    const std::optional<int> taskMin = min == nullptr ? std::optional<int>(0) : Whole(min);
+    const std::optional<int> taskId = DecimalInteger<int>(id);
+    const std::optional<int> taskCount = DecimalInteger<int>(count);
+    const std::optional<int> taskMin =
+        min == nullptr ? std::optional<int>(0) : DecimalInteger<int>(min);
     if (!taskId || !taskCount || !taskMin || *taskCount < 1 || *taskId < *taskMin ||
         *taskId - *taskMin >= *taskCount) {
         error = std::string("the Slurm array task SLURM_ARRAY_TASK_ID=") + id +

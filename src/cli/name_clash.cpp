@@ -1,22 +1,9 @@
 #include "cli/name_clash.h"
 
-#include <filesystem>
+#include "platform/absolute_path.h"
+
 #include <map>
 #include <utility>
-
-namespace {
-
-// The same folder however it was written: relative, with "..", through a link.
-std::string FolderKey(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(folder, error);
-    if (error)
-        key = folder;
-    key = key.lexically_normal();
-    return (key.has_filename() ? key : key.parent_path()).string();
-}
-
-} // namespace
 
 std::optional<std::string> FindNameClash(const std::vector<PlannedImages>& movies) {
     // Every name compared, not a pattern: which frames a movie writes decides

@@ -2,6 +2,7 @@
 
 #include "export/image_naming.h"
 #include "movie/clock_text.h"
+#include "movie/quoted_text.h"
 #include "platform/utf8.h"
 
 #include <algorithm>
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int kLeastFrameWidth = 6;
 constexpr int kMostFrameWidth = 12;
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
-
-bool IsControl(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 0x20 || value == 0x7F;
-}
 
 // The last folder `moviePath` names; empty when it names none.
 std::string FolderName(const std::string& moviePath) {
@@ -113,7 +105,7 @@ ParsedNameTemplate NameTemplate::Parse(std::string_view text) {
                           " closes no field");
         } else if (c == '/') {
             return refuse(Quoted(text) + " holds a '/': images stay in the output folder");
-        } else if (IsControl(c)) {
+        } else if (IsControlByte(c)) {
             return refuse("the template holds a control character");
         } else {
             literal += c;
@@ -148,7 +140,7 @@ RenderedName NameTemplate::Render(const NameFields& fields, std::string_view ext
     shorten(movie, Field::Movie);
     shorten(folder, Field::Dir);
 
-    if (std::any_of(name.begin(), name.end(), IsControl))
+    if (HoldsControlCharacter(name))
         return {"", "the movie's name or its folder's holds a control character, which no image "
                     "name may"};
     if (name.size() + extBytes > kMaxFileNameBytes)

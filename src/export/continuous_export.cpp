@@ -10,18 +10,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
 // Frame numbers are summed in 64 bits, so that no interval can wrap them.
 using Frame = std::int64_t;
-
-int ClampToInt(Frame frame) {
-    return static_cast<int>(
-        std::clamp<Frame>(frame, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 std::string ProgressLine(int imageCount, double percent) {
     // Room for the widest double "%.0lf" can print (309 digits and a sign).
@@ -99,103 +94,152 @@ int EndPosition(const ImageEncoder& encoder, const FrameRange& range) {
     return last ? ClampToInt(*last) : range.m_nStart.load();
 }
 
+std::string ImagePathFor(const ExportSettings& settings, Frame frame) {
+    const int number = ClampToInt(frame);
+    return ImagePath(settings.outDir, settings.fileName ? settings.fileName(number)
+                                                        : ImageFileName(settings.baseName, number,
+                                                                        settings.imageExt));
+}
+
+// Why a walk over the range stopped at its current frame.
+enum class WalkEnd {
+    Done,         // the range or the movie ended, or the window stopped the run
+    WriteFailed,  // already reported
+    FrameMissing, // a frame the movie holds did not come
+};
+
+// The frames of one run from the start marker on, each read, shown and
+// written as the schedule and the window ask.
+class FrameWalk {
+public:
+    FrameWalk(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
+              ExportEvents& events, Frame start, double endBound, SizedBorders borders)
+        : m_cap(cap), m_settings(settings), m_controls(controls), m_events(events),
+          m_endBound(endBound), m_schedule(settings, endBound), m_borders(std::move(borders)),
+          m_encoder(kEncoderQueueDepth, settings.image, settings.written), m_frame(start),
+          m_lastWritten(start) {}
+
+    // Returns EndPosition once every image is on disk.
+    int Run() {
+        std::optional<WalkEnd> end;
+        while (static_cast<double>(m_frame) < m_endBound) {
+            end = TakeFrame();
+            if (end)
+                break;
+            const bool skip = m_controls.skipPlayback.load() != 0;
+            m_frame = m_schedule.Next(m_frame, skip);
+            if (skip)
+                m_cap.Seek(ClampToInt(m_frame));
+        }
+        return Finish(end.value_or(WalkEnd::Done));
+    }
+
+private:
+    // None: on to the next frame.
+    std::optional<WalkEnd> TakeFrame() {
+        if (ReportedLateFailure(m_encoder, m_controls.range, m_endBound, m_events))
+            return WalkEnd::WriteFailed;
+        Frame start = m_controls.range.m_nStart.load();
+        // A frame is read whole only to be written: the view's size costs far
+        // less to convert.
+        const bool readWhole = m_schedule.Due(m_frame, start, m_lastWritten);
+        bool due = readWhole;
+        const bool shown = m_events.WantsFrame();
+        cv::Mat image;
+        bool came = false;
+        if (readWhole || shown) {
+            image = m_cap.Read(readWhole ? cv::Size() : m_settings.viewSize);
+            came = !image.empty();
+        } else {
+            came = m_cap.Grab();
+        }
+        if (m_controls.stopped.load())
+            return WalkEnd::Done;
+        // A frame the movie holds that does not come is no end of the range.
+        if (!came)
+            return m_frame < m_cap.FrameCount() ? WalkEnd::FrameMissing : WalkEnd::Done;
+        if (shown)
+            m_events.ShowFrame(ClampToInt(m_frame),
+                               readWhole ? ForView(m_cap, m_frame, m_settings, image) : image);
+
+        // The window may have moved the start marker meanwhile; where it stands now decides.
+        if (const Frame now = m_controls.range.m_nStart.load(); now != start) {
+            start = now;
+            due = m_schedule.Due(m_frame, start, m_lastWritten);
+        }
+        if (!due)
+            return std::nullopt;
+        // The start marker moved onto a frame only shown or passed by: the
+        // decoder still holds it.
+        if (!readWhole) {
+            m_cap.Seek(ClampToInt(m_frame));
+            image = m_cap.Read();
+            if (image.empty())
+                return WalkEnd::FrameMissing;
+        }
+        Write(std::move(image), start);
+        return std::nullopt;
+    }
+
+    void Write(cv::Mat image, Frame start) {
+        ++m_imageCount;
+        m_events.ProgressText(ProgressLine(m_imageCount, Percent(m_frame, start, m_endBound)));
+        const std::string path = ImagePathFor(m_settings, m_frame);
+        if (m_settings.trimBorder)
+            TrimBorder(image, m_borders.For(image));
+        m_encoder.Submit(path, std::move(image), m_frame);
+        m_lastWritten = m_frame;
+    }
+
+    // Every image counted is on disk, names and all, before the run reports its end.
+    int Finish(WalkEnd end) {
+        m_encoder.Drain();
+        const WriteResult named =
+            m_imageCount > 0 ? SyncFolder(m_settings.outDir) : WriteResult{true, {}};
+        const bool writeFailed =
+            end == WalkEnd::WriteFailed ||
+            ReportedLateFailure(m_encoder, m_controls.range, m_endBound, m_events);
+        if (!writeFailed && !named.ok)
+            m_events.WriteFailed(WriteFailureMessage(m_settings.outDir, named.reason),
+                                 m_imageCount);
+        else if (!writeFailed && end == WalkEnd::FrameMissing)
+            m_events.ReadFailed(ClampToInt(m_frame), m_imageCount);
+        return EndPosition(m_encoder, m_controls.range);
+    }
+
+    MovieSource::Access& m_cap;
+    const ExportSettings& m_settings;
+    const ExportControls m_controls;
+    ExportEvents& m_events;
+    const double m_endBound;
+    const WriteSchedule m_schedule;
+    SizedBorders m_borders;
+    ImageEncoder m_encoder;
+    Frame m_frame;
+    Frame m_lastWritten;
+    int m_imageCount = 0;
+};
+
 // Returns EndPosition once every image is on disk.
 int RunFrames(MovieSource::Access& cap, const ExportSettings& settings, ExportControls controls,
               ExportEvents& events) {
     const FrameRange& range = controls.range;
-    Frame frame = range.m_nStart.load();
-    Frame lastWritten = frame;
+    const Frame start = range.m_nStart.load();
     const double endBound = range.m_nEnd.load();
-    const WriteSchedule schedule(settings, endBound);
-    int imageCount = 0;
-
-    // A frame the movie holds that does not come is no end of the range.
-    const auto inMovie = [&cap](Frame at) { return at < cap.FrameCount(); };
-    cap.Seek(ClampToInt(frame));
+    cap.Seek(ClampToInt(start));
     const cv::Mat first = cap.Read();
     // No frame at the start marker: nothing to measure, and nothing after it either.
     if (first.empty()) {
-        if (inMovie(frame))
-            events.ReadFailed(ClampToInt(frame), 0);
+        if (start < cap.FrameCount())
+            events.ReadFailed(ClampToInt(start), 0);
         return range.m_nStart.load();
     }
     SizedBorders borders =
-        settings.trimBorder ? MeasureMovieBorders(cap, ClampToInt(frame),
+        settings.trimBorder ? MeasureMovieBorders(cap, ClampToInt(start),
                                                   ClampToInt(static_cast<Frame>(endBound)), first)
                             : SizedBorders{};
-    cap.Seek(ClampToInt(frame));
-    ImageEncoder encoder(2, settings.image, settings.written);
-    bool failed = false;
-    std::optional<Frame> missing;
-
-    while (static_cast<double>(frame) < endBound) {
-        failed = ReportedLateFailure(encoder, range, endBound, events);
-        if (failed)
-            break;
-        const bool mayWrite = schedule.Due(frame, range.m_nStart.load(), lastWritten);
-        const bool show = events.WantsFrame();
-        const bool whole = mayWrite;
-        cv::Mat image;
-        bool read = false;
-        if (whole || show) {
-            image = cap.Read(whole ? cv::Size() : settings.viewSize);
-            read = !image.empty();
-        } else {
-            read = cap.Grab();
-        }
-        if (controls.stopped.load())
-            break;
-        if (!read) {
-            if (inMovie(frame))
-                missing = frame;
-            break;
-        }
-        if (show)
-            events.ShowFrame(ClampToInt(frame),
-                             whole ? ForView(cap, frame, settings, image) : image);
-
-        const Frame start = range.m_nStart.load();
-        if (schedule.Due(frame, start, lastWritten)) {
-            // The start marker moved onto a frame only shown or passed by: the
-            // decoder still holds it.
-            if (!whole) {
-                cap.Seek(ClampToInt(frame));
-                image = cap.Read();
-                if (image.empty()) {
-                    missing = frame;
-                    break;
-                }
-            }
-            ++imageCount;
-            events.ProgressText(ProgressLine(imageCount, Percent(frame, start, endBound)));
-            const std::string path =
-                ImagePath(settings.outDir, settings.fileName
-                                               ? settings.fileName(ClampToInt(frame))
-                                               : ImageFileName(settings.baseName, ClampToInt(frame),
-                                                               settings.imageExt));
-            if (settings.trimBorder)
-                TrimBorder(image, borders.For(image));
-            encoder.Submit(path, std::move(image), frame);
-            lastWritten = frame;
-        }
-
-        const bool skip = controls.skipPlayback.load() != 0;
-        frame = schedule.Next(frame, skip);
-        if (skip)
-            cap.Seek(ClampToInt(frame));
-    }
-    // Every image counted is on disk, names and all, before the run reports its end.
-    encoder.Drain();
-    const WriteResult named = imageCount > 0 ? SyncFolder(settings.outDir) : WriteResult{true, {}};
-    if (!failed)
-        failed = ReportedLateFailure(encoder, range, endBound, events);
-    if (!failed && !named.ok) {
-        events.WriteFailed(WriteFailureMessage(settings.outDir, named.reason), imageCount);
-        failed = true;
-    }
-    if (!failed && missing)
-        events.ReadFailed(ClampToInt(*missing), imageCount);
-    return EndPosition(encoder, range);
+    cap.Seek(ClampToInt(start));
+    return FrameWalk(cap, settings, controls, events, start, endBound, std::move(borders)).Run();
 }
 
 } // namespace

@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// Proposed frames may come from a 64-bit sum (a step by a huge interval);
-// what is stored must still fit the 32-bit counters.
 int ClampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
 }
-
-} // namespace
 
 void FrameRange::SetRange(int start, int end, int count) {
     m_nStart = start;

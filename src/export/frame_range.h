@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+// Frames may come from a 64-bit sum (a step by a huge interval); what is
+// stored or named must still fit the 32-bit counters.
+int ClampToInt(std::int64_t value);
+
 // Which frames of the loaded movie the user works on. The export worker reads
 // the start marker and moves the current frame while the user drags the
 // markers, so each counter is read and written whole; nothing makes two of

@@ -22,6 +22,11 @@ struct WrittenImage {
     std::uintmax_t bytes = 0;
 };
 
+// How many images a run lets wait for the encoder. With one being written and
+// the next already decoded, both threads stay busy and the slower sets the
+// pace; a deeper queue only holds more whole frames in memory.
+inline constexpr std::size_t kEncoderQueueDepth = 2;
+
 // Sizes and writes images by `options` on a thread of its own, so that
 // encoding runs beside decoding. At most `capacity` images wait, which bounds
 // the memory; Submit waits for room. Once a write fails, the images after it
@@ -32,8 +37,8 @@ class ImageEncoder {
 public:
     using WrittenCallback = std::function<void(const WrittenImage&)>;
 
-    explicit ImageEncoder(std::size_t capacity = 2, const ImageOptions& options = {},
-                          WrittenCallback onWritten = {});
+    explicit ImageEncoder(std::size_t capacity = kEncoderQueueDepth,
+                          const ImageOptions& options = {}, WrittenCallback onWritten = {});
     // Writes whatever waits, then ends the thread.
     ~ImageEncoder();
     ImageEncoder(const ImageEncoder&) = delete;

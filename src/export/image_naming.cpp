@@ -35,14 +35,10 @@ std::string ImagePath(const std::string& outDir, const std::string& fileName) {
     return outDir + "/" + fileName;
 }
 
-namespace {
-
 bool IsControlByte(char byte) {
     const auto value = static_cast<unsigned char>(byte);
     return value < 0x20 || value == 0x7F;
 }
-
-} // namespace
 
 bool HoldsControlCharacter(std::string_view name) {
     return std::any_of(name.begin(), name.end(), IsControlByte);

@@ -21,6 +21,10 @@ std::string ImageFileName(const std::string& baseName, int frame, const std::str
 // already ends in one is still the same folder.
 std::string ImagePath(const std::string& outDir, const std::string& fileName);
 
+// A byte below 0x20, or DEL. No byte of a longer UTF-8 character is one, so
+// bytes are tested alone.
+bool IsControlByte(char byte);
+
 // Whether `name` holds a control character (a line feed, a tab, ...). Images
 // named after it are refused: listings and scripts would split or garble them.
 bool HoldsControlCharacter(std::string_view name);

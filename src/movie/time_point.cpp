@@ -1,5 +1,7 @@
 #include "movie/time_point.h"
 
+#include "movie/quoted_text.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -24,13 +26,6 @@ struct Time {
     std::int64_t microseconds = 0;
     std::string problem;
 };
-
-std::string Quoted(std::string_view text) {
-    // Appended rather than "'" + text: GCC 12 at -O3 warns falsely on that.
-    std::string quoted = "'";
-    quoted.append(text).push_back('\'');
-    return quoted;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

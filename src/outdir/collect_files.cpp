@@ -31,7 +31,7 @@ bool HasEnding(std::string_view name, const std::vector<std::string>& endings) {
                        [name](std::string_view ending) { return name.ends_with(ending); });
 }
 
-void CollectInto(std::string folder, std::vector<std::string>& list, const std::string& filter,
+void CollectInto(std::string folder, std::vector<std::string>& list,
                  const std::vector<std::string>& endings) {
     // An empty path names no folder; with a separator added it would name
     // the root of the file system.
@@ -44,12 +44,10 @@ void CollectInto(std::string folder, std::vector<std::string>& list, const std::
     if (!entries)
         return;
     for (const FolderEntry& entry : *entries) {
-        if (!filter.empty() && entry.name.find(filter) == std::string::npos)
-            continue;
         std::string path = folder + entry.name;
         if (entry.isFolder) {
             if (entry.name != "." && entry.name != "..")
-                CollectInto(std::move(path), list, filter, endings);
+                CollectInto(std::move(path), list, endings);
         } else if (!entry.linksToFolder && HasEnding(entry.name, endings)) {
             list.push_back(std::move(path));
         }
@@ -71,8 +69,7 @@ std::vector<std::string> ImageEndings(const std::string& imageExt) {
     return endings;
 }
 
-int CollectFiles(std::string folder, std::vector<std::string>& list, std::string filter,
-                 const std::string& imageExt) {
-    CollectInto(std::move(folder), list, filter, ImageEndings(imageExt));
+int CollectFiles(std::string folder, std::vector<std::string>& list, const std::string& imageExt) {
+    CollectInto(std::move(folder), list, ImageEndings(imageExt));
     return static_cast<int>(std::min<std::size_t>(list.size(), INT_MAX));
 }

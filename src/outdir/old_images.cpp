@@ -6,7 +6,7 @@
 
 OldImages FindOldImages(const std::string& outDir, const std::string& imageExt) {
     OldImages old{outDir, {}, {}, 0};
-    CollectFiles(outDir, old.paths, "", imageExt);
+    CollectFiles(outDir, old.paths, imageExt);
     const std::size_t prefixBytes = outDir.ends_with('/') ? outDir.size() : outDir.size() + 1;
     for (std::string& path : old.paths)
         path.erase(0, prefixBytes);

@@ -6,3 +6,8 @@
 // from, and what the window says it wrote into. `path` itself when the
 // current folder cannot be read.
 std::string AbsolutePath(const std::string& path);
+
+// The same key for the same folder however it was written: relative, with
+// "..", through a link, with a trailing separator. A folder that cannot be
+// resolved keys by its path as written, made normal.
+std::string FolderKey(const std::string& folder);

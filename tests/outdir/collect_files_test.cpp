@@ -13,10 +13,10 @@ namespace {
 
 class CollectFilesTest : public ::testing::Test {
 protected:
-    std::vector<std::string> Collect(const std::string& folder, const std::string& filter = "",
+    std::vector<std::string> Collect(const std::string& folder,
                                      const std::string& imageExt = "jpg") {
         std::vector<std::string> list;
-        const int count = CollectFiles(folder, list, filter, imageExt);
+        const int count = CollectFiles(folder, list, imageExt);
         EXPECT_EQ(count, static_cast<int>(list.size()));
         return list;
     }
@@ -57,7 +57,7 @@ TEST_F(CollectFilesTest, CollectsTheFourImageEndingsAndTheRunsOwn) {
         for (const std::string& name : c.left)
             scratch.File("out/" + name);
 
-        EXPECT_THAT(Collect(folder, "", c.imageExt), UnorderedElementsAreArray(expected));
+        EXPECT_THAT(Collect(folder, c.imageExt), UnorderedElementsAreArray(expected));
     }
 }
 
@@ -88,23 +88,12 @@ TEST_F(CollectFilesTest, FolderNamedLikeAnImageIsEnteredButNeverCollected) {
     EXPECT_THAT(Collect(out), ElementsAre(out + "/old.jpg/in.png"));
 }
 
-TEST_F(CollectFilesTest, FilterIsACaseSensitiveSubstringOnFilesAndFolders) {
-    dir.File("out/keep1.jpg");
-    dir.File("out/drop.jpg");
-    dir.File("out/KEEP.jpg");
-    dir.File("out/keepdir/keep2.jpg");
-    dir.File("out/keepdir/inner.jpg");
-    dir.File("out/other/keep3.jpg");
-
-    EXPECT_THAT(Collect(out, "keep"), ElementsAre(out + "/keep1.jpg", out + "/keepdir/keep2.jpg"));
-}
-
 TEST_F(CollectFilesTest, AppendsToTheListAndCountsAllOfIt) {
     dir.File("out/a.jpg");
     dir.File("out/b.png");
     std::vector<std::string> list{"earlier"};
 
-    EXPECT_EQ(CollectFiles(out, list, "", "jpg"), 3);
+    EXPECT_EQ(CollectFiles(out, list, "jpg"), 3);
     EXPECT_THAT(list, ElementsAre("earlier", out + "/a.jpg", out + "/b.png"));
 }
 
@@ -113,7 +102,7 @@ TEST_F(CollectFilesTest, UnlistableFolderAddsNothing) {
     for (const std::string& folder : {dir.Path("missing"), dir.Path("file.jpg"), std::string()}) {
         SCOPED_TRACE(folder);
         std::vector<std::string> list{"earlier"};
-        EXPECT_EQ(CollectFiles(folder, list, "", "jpg"), 1);
+        EXPECT_EQ(CollectFiles(folder, list, "jpg"), 1);
         EXPECT_THAT(list, ElementsAre("earlier"));
     }
 }
