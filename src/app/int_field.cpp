@@ -1,6 +1,6 @@
 #include "app/int_field.h"
 
-#include <charconv>
+#include "platform/decimal_integer.h"
 
 namespace {
 
@@ -17,9 +17,5 @@ std::optional<int> ParseIntField(std::string_view text) {
         text.remove_suffix(1);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-')
         text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return DecimalInteger<int>(text);
 }
