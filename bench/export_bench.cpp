@@ -42,8 +42,8 @@ public:
         m_frames->Put(frame);
     }
     void ProgressText(const std::string&) override {}
-    void WriteFailed(const std::string& message, int) override {
-        std::fprintf(stderr, "%s\n", message.c_str());
+    void WriteFailed(const std::string& path, const std::string& reason, int) override {
+        std::fprintf(stderr, "%s could not be written: %s\n", path.c_str(), reason.c_str());
         failed = true;
     }
     void ReadFailed(int frame, int) override {

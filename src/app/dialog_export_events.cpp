@@ -25,9 +25,10 @@ void DialogExportEvents::ProgressText(const std::string& text) {
     m_reports.text.Put({m_runId, text});
 }
 
-void DialogExportEvents::WriteFailed(const std::string& message, int written) {
+void DialogExportEvents::WriteFailed(const std::string& path, const std::string& reason,
+                                     int written) {
     m_failed = true;
-    m_reports.failure.Put(message + "\n" + SeriesStoppedLine(written));
+    m_reports.failure.Put(WriteFailureMessage(path, reason) + "\n" + SeriesStoppedLine(written));
 }
 
 void DialogExportEvents::ReadFailed(int frame, int written) {

@@ -56,7 +56,7 @@ public:
     bool WantsFrame() override;
     void ShowFrame(int frame, const cv::Mat& picture) override;
     void ProgressText(const std::string& text) override;
-    void WriteFailed(const std::string& message, int written) override;
+    void WriteFailed(const std::string& path, const std::string& reason, int written) override;
     void ReadFailed(int frame, int written) override;
     void Finished(int position) override;
 

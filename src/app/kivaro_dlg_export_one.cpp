@@ -1,6 +1,7 @@
 // Writing the current frame as one image, or copying it.
 #include "app/kivaro_dlg.h"
 #include "controls/frame_image.h"
+#include "export/export_messages.h"
 #include "export/image_naming.h"
 #include "export/image_settings.h"
 #include "outdir/ensure_out_dir.h"
@@ -49,8 +50,11 @@ void CKivaroDlg::OnExportOne() {
 void CKivaroDlg::OnExportOneDone(SingleExportDone done) {
     if (done.job.moviePath == m_strLoadedPath)
         m_movieBorders = std::move(done.borders);
-    if (!done.result.ok) {
-        m_desktop.prompt(done.result.message, PromptButtons::Ok);
+    if (!done.result.ok()) {
+        m_desktop.prompt(done.result.outcome == SingleExportResult::Outcome::kFrameUnread
+                             ? NoFrameMessage(done.job.frame)
+                             : WriteFailureMessage(done.result.path, done.result.reason),
+                         PromptButtons::Ok);
         return;
     }
     if (done.job.output == SingleExportJob::Output::kImage) {

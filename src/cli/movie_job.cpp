@@ -1,7 +1,6 @@
 #include "cli/movie_job.h"
 
 #include "export/continuous_export.h"
-#include "export/export_messages.h"
 #include "export/image_naming.h"
 #include "export/movie_border.h"
 #include "export/movie_paths.h"
@@ -79,6 +78,11 @@ std::string DamageNote(const DecodeDamage& damage) {
     return note;
 }
 
+// The file that could not be written and, on a line of its own, why.
+std::string WriteProblem(const std::string& path, const std::string& reason) {
+    return reason.empty() ? path : path + "\n" + reason;
+}
+
 // Counts what the run writes; the core calls it on the job's own thread.
 class CountingEvents : public ExportEvents {
 public:
@@ -92,8 +96,8 @@ public:
         if (!text.empty())
             m_display.Counted(m_progress);
     }
-    void WriteFailed(const std::string& message, int written) override {
-        failure = message;
+    void WriteFailed(const std::string& path, const std::string& reason, int written) override {
+        failure = WriteProblem(path, reason);
         writtenBeforeFailure = written;
     }
     void ReadFailed(int frame, int written) override {
@@ -346,17 +350,22 @@ void MovieJob::RunOneFrame(MovieSource::Access& cap, ProgressDisplay& display) {
         borders = MeasureMovieBorders(cap);
     const SingleExportResult result = ExportFrame(cap, frame, ImagePath(m_outDir, m_names.front()),
                                                   borders ? &*borders : nullptr, m_options.image);
-    if (result.ok) {
+    switch (result.outcome) {
+    case SingleExportResult::Outcome::kWritten:
         Record(result.written);
         m_written = 1;
         m_result = JobResult::Done;
         m_message = m_path + ": frame " + std::to_string(frame) + " written to " + result.path;
-    } else if (result.message == NoFrameMessage(frame)) {
+        break;
+    case SingleExportResult::Outcome::kFrameUnread:
         m_result = JobResult::Failed;
         m_message = m_path + ": frame " + std::to_string(frame) + " could not be read";
-    } else {
+        break;
+    case SingleExportResult::Outcome::kNotWritten:
         m_result = JobResult::Failed;
-        m_message = m_path + ": the image could not be written:\n" + Indented(result.message);
+        m_message = m_path + ": the image could not be written:\n" +
+                    Indented(WriteProblem(result.path, result.reason));
+        break;
     }
 }
 

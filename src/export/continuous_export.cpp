@@ -1,7 +1,6 @@
 #include "export/continuous_export.h"
 
 #include "export/black_border.h"
-#include "export/export_messages.h"
 #include "export/image_encoder.h"
 #include "export/image_naming.h"
 #include "export/movie_border.h"
@@ -71,7 +70,7 @@ bool ReportedLateFailure(const ImageEncoder& encoder, const FrameRange& range, d
         return false;
     const Frame start = range.m_nStart.load();
     events.ProgressText(ProgressLine(failure->written, Percent(failure->frame, start, endBound)));
-    events.WriteFailed(WriteFailureMessage(failure->path, failure->reason), failure->written);
+    events.WriteFailed(failure->path, failure->reason, failure->written);
     return true;
 }
 
@@ -200,8 +199,7 @@ private:
             end == WalkEnd::WriteFailed ||
             ReportedLateFailure(m_encoder, m_controls.range, m_endBound, m_events);
         if (!writeFailed && !named.ok)
-            m_events.WriteFailed(WriteFailureMessage(m_settings.outDir, named.reason),
-                                 m_imageCount);
+            m_events.WriteFailed(m_settings.outDir, named.reason, m_imageCount);
         else if (!writeFailed && end == WalkEnd::FrameMissing)
             m_events.ReadFailed(ClampToInt(m_frame), m_imageCount);
         return EndPosition(m_encoder, m_controls.range);

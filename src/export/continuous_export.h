@@ -29,7 +29,9 @@ public:
     virtual void ProgressText(const std::string& text) = 0;
     // At most once: the run stops at the first image it cannot write; the
     // `written` images before it stay, and no image after it is on disk.
-    virtual void WriteFailed(const std::string& message, int written) = 0;
+    // `path` is the image, or the folder when its names could not be made to
+    // last; `reason` the system's or the encoder's words, when they said.
+    virtual void WriteFailed(const std::string& path, const std::string& reason, int written) = 0;
     // At most once, instead: the run stops at the first frame the movie holds
     // but the decoder does not give; the `written` images before it stay.
     virtual void ReadFailed(int frame, int written) = 0;

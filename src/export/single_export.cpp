@@ -1,6 +1,5 @@
 #include "export/single_export.h"
 
-#include "export/export_messages.h"
 #include "export/image_writer.h"
 #include "export/whole_file.h"
 
@@ -20,10 +19,8 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
     SingleExportResult result;
     result.path = path;
     const cv::Mat image = ExportImage(cap, frame, borders, options.size);
-    if (image.empty()) {
-        result.message = NoFrameMessage(frame);
+    if (image.empty())
         return result;
-    }
     const std::string folder = std::filesystem::path(path).parent_path().string();
     RemoveAbandonedTemporaries(folder);
     WriteResult written = WriteImage(path, image, options);
@@ -32,10 +29,12 @@ SingleExportResult ExportFrame(MovieSource::Access& cap, int frame, const std::s
         if (!named.ok)
             written = {false, named.reason};
     }
-    result.ok = written.ok;
-    if (written.ok)
+    if (written.ok) {
+        result.outcome = SingleExportResult::Outcome::kWritten;
         result.written = {path, frame, image.cols, image.rows, written.bytes};
-    else
-        result.message = WriteFailureMessage(path, written.reason);
+    } else {
+        result.outcome = SingleExportResult::Outcome::kNotWritten;
+        result.reason = written.reason;
+    }
     return result;
 }

@@ -8,10 +8,17 @@
 #include <string>
 
 struct SingleExportResult {
-    bool ok = false;
+    enum class Outcome {
+        kWritten,
+        kFrameUnread, // the movie did not give the frame
+        kNotWritten,  // the image file could not be written
+    };
+    Outcome outcome = Outcome::kFrameUnread;
     std::string path;     // the image file, also when it could not be written
-    std::string message;  // for the user when not ok
-    WrittenImage written; // when ok
+    std::string reason;   // kNotWritten: the system's or the encoder's words, when they said
+    WrittenImage written; // kWritten
+
+    bool ok() const { return outcome == Outcome::kWritten; }
 };
 
 // Frame `frame` of the open movie as ExportFrame encodes it: less the bars

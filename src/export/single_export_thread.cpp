@@ -1,6 +1,5 @@
 #include "export/single_export_thread.h"
 
-#include "export/export_messages.h"
 #include "export/movie_border.h"
 
 #include <chrono>
@@ -18,9 +17,8 @@ SingleExportDone ExportWith(MovieSource::Access& cap, const SingleExportJob& job
         return done;
     }
     done.image = ExportImage(cap, job.frame, &done.borders);
-    done.result.ok = !done.image.empty();
-    if (!done.result.ok)
-        done.result.message = NoFrameMessage(job.frame);
+    if (!done.image.empty())
+        done.result.outcome = SingleExportResult::Outcome::kWritten;
     return done;
 }
 

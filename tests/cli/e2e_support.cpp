@@ -27,7 +27,9 @@ public:
     bool WantsFrame() override { return false; }
     void ShowFrame(int, const cv::Mat&) override {}
     void ProgressText(const std::string&) override {}
-    void WriteFailed(const std::string& message, int) override { ADD_FAILURE() << message; }
+    void WriteFailed(const std::string& path, const std::string& reason, int) override {
+        ADD_FAILURE() << path << ": " << reason;
+    }
     void ReadFailed(int frame, int) override { ADD_FAILURE() << "frame " << frame << " unread"; }
     void Finished(int) override {}
 };
@@ -99,7 +101,7 @@ void ExportOneAsTheWindow(const fs::path& movie, const fs::path& out, const std:
     SizedBorders borders = MeasureMovieBorders(cap);
     const SingleExportResult result = ExportFrame(
         cap, frame, (out / ImageFileName(BaseName(movie.string()), frame, ext)).string(), &borders);
-    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_TRUE(result.ok()) << result.reason;
 }
 
 std::map<std::string, std::string> FilesIn(const fs::path& folder) {

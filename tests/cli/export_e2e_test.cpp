@@ -496,6 +496,20 @@ TEST_F(Cli, ImageThatCannotBeWrittenStopsOnlyItsMovie) {
     }
 }
 
+TEST_F(Cli, OneFrameThatCannotBeWrittenSaysWhereAndWhy) {
+    const fs::path movie = Movie("clip", 20);
+    const fs::path out = m_dir / "out-one";
+    const fs::path blocked = out / ImageFileName("clip", 10, "jpg");
+    fs::create_directories(blocked / "keep");
+
+    const CliRun run = Run({movie.string(), "--out", out.string(), "--one", "10", "--overwrite"});
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Contains(run.err, movie.string() + ": the image could not be written:\n  " +
+                                      blocked.string() + "\n  "))
+        << run.err;
+}
+
 TEST_F(Cli, WithoutATerminalWritesPlainLines) {
     const fs::path movie = Movie("clip", 20);
 

@@ -557,8 +557,7 @@ TEST_P(ExportWriteFails, ReportsTheFileOnceAndStopsKeepingWhatWasWritten) {
     const RunLog log = rig.events.Log();
     ExpectCleanEnd(rig, log, posBefore);
     ASSERT_EQ(log.failures.size(), 1U);
-    EXPECT_NE(log.failures[0].message.find(failingPath), std::string::npos)
-        << log.failures[0].message;
+    EXPECT_EQ(log.failures[0].path, failingPath) << log.failures[0].reason;
     EXPECT_EQ(log.failures[0].written, static_cast<int>(param.written.size()));
     EXPECT_EQ(EntriesIn(rig.out.Path()), expected);
     // The last count shown is the images on disk, and the bar ends at the

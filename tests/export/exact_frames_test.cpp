@@ -285,7 +285,7 @@ TEST_P(ExactFrames, SingleExportsHoldTheirFrames) {
         const int frame = std::min(target, Last());
         const SingleExportResult result = ExportFrame(
             cap, frame, (out.Path() / ImageFileName("clip", frame, "png")).string(), &borders);
-        ASSERT_TRUE(result.ok) << result.message;
+        ASSERT_TRUE(result.ok()) << result.reason;
         ExpectFrame(cv::imread(result.path), frame);
     }
 }

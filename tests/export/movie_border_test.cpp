@@ -160,7 +160,7 @@ TEST_P(SingleFrameBorder, HasTheSeriesSize) {
         SCOPED_TRACE(frame);
         const SingleExportResult result = ExportFrame(
             cap, frame, (m_folder.Path() / ImageFileName("clip", frame, "png")).string(), &borders);
-        ASSERT_TRUE(result.ok) << result.message;
+        ASSERT_TRUE(result.ok()) << result.reason;
         const cv::Mat image = cv::imread(result.path);
         ASSERT_EQ(image.size(), Kept(param));
         if (frame >= param.scene.openingFrames) {

@@ -52,10 +52,10 @@ void RecordingEvents::ProgressText(const std::string& text) {
         onText(count);
 }
 
-void RecordingEvents::WriteFailed(const std::string& message, int written) {
+void RecordingEvents::WriteFailed(const std::string& path, const std::string& reason, int written) {
     std::lock_guard lock(m_mutex);
     NoteCall();
-    m_log.failures.push_back({message, written});
+    m_log.failures.push_back({path, reason, written});
 }
 
 void RecordingEvents::ReadFailed(int frame, int written) {

@@ -20,7 +20,8 @@ struct RunLog {
     bool shownNumbersMatched = true;
     std::vector<std::string> texts;
     struct Failure {
-        std::string message;
+        std::string path;
+        std::string reason;
         int written;
     };
     std::vector<Failure> failures;
@@ -52,7 +53,7 @@ public:
     bool WantsFrame() override;
     void ShowFrame(int frame, const cv::Mat& picture) override;
     void ProgressText(const std::string& text) override;
-    void WriteFailed(const std::string& message, int written) override;
+    void WriteFailed(const std::string& path, const std::string& reason, int written) override;
     void ReadFailed(int frame, int written) override;
     void Finished(int position) override;
 

@@ -1,7 +1,6 @@
 // Single frames written on a thread of their own: every job in order, each of
 // its own movie, read from the shared movie only when that is free for it.
 
-#include "export/export_messages.h"
 #include "export/single_export_thread.h"
 #include "fixtures/fixture_movie.h"
 #include "fixtures/frame_index.h"
@@ -91,7 +90,7 @@ TEST_F(SingleExportThreadTest, WritesEveryJobInOrderThoseLeftWhenItGoesToo) {
     const std::vector<SingleExportDone> done = m_reports.WaitFor(3);
     const int frames[] = {17, 3, 29};
     for (std::size_t job = 0; job < done.size(); ++job) {
-        ASSERT_TRUE(done[job].result.ok) << done[job].result.message;
+        ASSERT_TRUE(done[job].result.ok()) << done[job].result.reason;
         EXPECT_EQ(done[job].job.frame, frames[job]);
         const cv::Mat image = Image(done[job]);
         EXPECT_EQ(ReadFrameIndex(image), frames[job]);
@@ -125,7 +124,7 @@ TEST_F(SingleExportThreadTest, AJobWhoseMovieIsNoLongerOpenReadsItApart) {
                                [this](SingleExportDone done) { m_reports.Add(std::move(done)); });
     exports.Post(Job(TheMovies().bordered, 11, "other.jpg"));
     const SingleExportDone done = m_reports.WaitFor(1)[0];
-    ASSERT_TRUE(done.result.ok) << done.result.message;
+    ASSERT_TRUE(done.result.ok()) << done.result.reason;
     const cv::Mat image = Image(done);
     EXPECT_EQ(image.size(), cv::Size(320, 240 - kBlackRows));
     EXPECT_EQ(ReadFrameIndex(image), 11);
@@ -141,7 +140,7 @@ TEST_F(SingleExportThreadTest, WhileARunHoldsTheMovieAJobReadsItsOwnAndLeavesThe
     exports.Post(Job(TheMovies().bordered, 6, "during-run.jpg"));
     // Written while the run still holds the movie.
     const SingleExportDone done = m_reports.WaitFor(1)[0];
-    ASSERT_TRUE(done.result.ok) << done.result.message;
+    ASSERT_TRUE(done.result.ok()) << done.result.reason;
     EXPECT_EQ(ReadFrameIndex(Image(done)), 6);
     run.Release();
     EXPECT_EQ(ReadFrameIndex(m_shared.Acquire().Read()), 20);
@@ -158,7 +157,7 @@ TEST_F(SingleExportThreadTest, AMovieHeldForAMomentIsWaitedForAndRead) {
     EXPECT_EQ(m_reports.Count(), 0u);
     reader.Release();
     const SingleExportDone done = m_reports.WaitFor(1)[0];
-    ASSERT_TRUE(done.result.ok) << done.result.message;
+    ASSERT_TRUE(done.result.ok()) << done.result.reason;
     EXPECT_EQ(ReadFrameIndex(Image(done)), 9);
     // Read through the shared movie, which goes on after it.
     EXPECT_EQ(ReadFrameIndex(m_shared.Acquire().Read()), 10);
@@ -173,8 +172,8 @@ TEST_F(SingleExportThreadTest, AnImageJobHandsBackWhatAFileJobWrites) {
     exports.Post(Job(TheMovies().bordered, 12, "written.png"));
     exports.Post(ImageJob(TheMovies().bordered, 12));
     const std::vector<SingleExportDone> done = m_reports.WaitFor(2);
-    ASSERT_TRUE(done[0].result.ok) << done[0].result.message;
-    ASSERT_TRUE(done[1].result.ok) << done[1].result.message;
+    ASSERT_TRUE(done[0].result.ok()) << done[0].result.reason;
+    ASSERT_TRUE(done[1].result.ok()) << done[1].result.reason;
     const cv::Mat written = Image(done[0]);
     ASSERT_EQ(done[1].image.size(), cv::Size(320, 240 - kBlackRows));
     EXPECT_EQ(cv::norm(done[1].image, written, cv::NORM_INF), 0.0);
@@ -190,8 +189,8 @@ TEST_F(SingleExportThreadTest, AFrameThatCannotBeReadIsReported) {
     exports.Post(Job(m_out.Path() / "no-such-movie.mp4", 0, "no-movie.jpg"));
     exports.Post(ImageJob(TheMovies().bordered, 30));
     for (const SingleExportDone& done : m_reports.WaitFor(3)) {
-        EXPECT_FALSE(done.result.ok);
-        EXPECT_EQ(done.result.message, NoFrameMessage(done.job.frame));
+        EXPECT_FALSE(done.result.ok());
+        EXPECT_EQ(done.result.outcome, SingleExportResult::Outcome::kFrameUnread);
         EXPECT_FALSE(fs::exists(done.result.path));
         EXPECT_TRUE(done.image.empty());
     }

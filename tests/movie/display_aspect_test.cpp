@@ -80,7 +80,7 @@ public:
     bool WantsFrame() override { return true; }
     void ShowFrame(int, const cv::Mat& frame) override { sizes.push_back(frame.size()); }
     void ProgressText(const std::string&) override {}
-    void WriteFailed(const std::string&, int) override {}
+    void WriteFailed(const std::string&, const std::string&, int) override {}
     void ReadFailed(int, int) override {}
     void Finished(int) override {}
 
